@@ -1,0 +1,38 @@
+# The audio-thread marker asks clang for effect analysis too; JUCE's own
+# functions carry no such markers, so that analysis would only add noise.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    include(CheckCXXCompilerFlag)
+    check_cxx_compiler_flag(-Wno-function-effects MIRVEL_HAS_WNO_FUNCTION_EFFECTS)
+    if(MIRVEL_HAS_WNO_FUNCTION_EFFECTS)
+        add_compile_options(-Wno-function-effects -Wno-perf-constraint-implied-noexcept)
+    endif()
+endif()
+
+# Sanitizer flags for the whole build (our code and JUCE alike), so that
+# instrumented and uninstrumented code never mix inside one binary.
+if(MIRVEL_SANITIZER STREQUAL "")
+    return()
+endif()
+
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MIRVEL_SANITIZER needs clang (got ${CMAKE_CXX_COMPILER_ID})")
+endif()
+
+if(MIRVEL_SANITIZER STREQUAL "address")
+    set(_mirvel_san_flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(MIRVEL_SANITIZER STREQUAL "thread")
+    set(_mirvel_san_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(MIRVEL_SANITIZER STREQUAL "realtime")
+    set(_mirvel_san_flags -fsanitize=realtime)
+elseif(MIRVEL_SANITIZER STREQUAL "fuzzer")
+    set(_mirvel_san_flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+else()
+    message(FATAL_ERROR "Unknown MIRVEL_SANITIZER '${MIRVEL_SANITIZER}'")
+endif()
+
+add_compile_options(${_mirvel_san_flags} -g)
+if(MIRVEL_SANITIZER STREQUAL "fuzzer")
+    add_link_options(-fsanitize=address,undefined)
+else()
+    add_link_options(${_mirvel_san_flags})
+endif()
