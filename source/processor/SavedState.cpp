@@ -12,14 +12,24 @@ const juce::Identifier band6RememberedQAttribute { "band6RememberedQ" };
 
 juce::Identifier bandQAttribute (int index) { return "bandQ" + juce::String (index); }
 
-// A number the block carries, or nothing when it is missing or not finite.
-std::optional<float> readNumber (const juce::XmlElement& xml, const juce::Identifier& name)
+// Every stored Q, slope code and remembered Q comes from "q_global", so a
+// legitimate block never holds one outside its range; a value beyond it would
+// make an unstable filter.
+constexpr float lowestQ = 0.03f;
+constexpr float highestQ = 20.0f;
+
+// A stored Q the block carries, or nothing when it is missing or not a number.
+std::optional<float> readQ (const juce::XmlElement& xml, const juce::Identifier& name)
 {
     if (! xml.hasAttribute (name.toString()))
         return std::nullopt;
 
-    const auto value = static_cast<float> (xml.getDoubleAttribute (name));
-    return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+    const auto value = xml.getDoubleAttribute (name);
+
+    if (! std::isfinite (value))
+        return std::nullopt;
+
+    return juce::jlimit (lowestQ, highestQ, static_cast<float> (value));
 }
 
 // A parameter value that is not a finite number would pass the range clamp
@@ -32,6 +42,23 @@ void dropNonFiniteParameterValues (juce::ValueTree& state)
 
         if (! value.isVoid() && ! std::isfinite (static_cast<double> (value)))
             state.removeChild (i, nullptr);
+    }
+}
+// The parameter tree resets every parameter that a block does not name to its
+// default; naming each missing one with its current value keeps it instead.
+void keepParametersTheBlockDoesNotName (juce::ValueTree& state, juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || state.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->getParameterID(), nullptr);
+        child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        state.appendChild (child, nullptr);
     }
 }
 } // namespace
@@ -66,15 +93,16 @@ void MIRVELAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     dropNonFiniteParameterValues (state);
+    keepParametersTheBlockDoesNotName (state, *this);
     apvts.replaceState (state);
 
     band1IsShelf.store (xml->getBoolAttribute (band1IsShelfAttribute, false));
     band6IsShelf.store (xml->getBoolAttribute (band6IsShelfAttribute, false));
 
     for (int i = 0; i < BandIndex::count; ++i)
-        if (const auto value = readNumber (*xml, bandQAttribute (i)))
+        if (const auto value = readQ (*xml, bandQAttribute (i)))
             bandQ[static_cast<size_t> (i)].store (*value);
 
-    band1RememberedQ.store (readNumber (*xml, band1RememberedQAttribute).value_or (0.707f));
-    band6RememberedQ.store (readNumber (*xml, band6RememberedQAttribute).value_or (0.707f));
+    band1RememberedQ.store (readQ (*xml, band1RememberedQAttribute).value_or (0.707f));
+    band6RememberedQ.store (readQ (*xml, band6RememberedQAttribute).value_or (0.707f));
 }
