@@ -8,6 +8,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     endif()
 endif()
 
+# JUCE 7's AudioPluginInstance has a template constructor that newer clang
+# rejects at definition although nothing instantiates it; parsing template
+# bodies on use only lets clang build Debian's JUCE 7.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT MIRVEL_JUCE_DIR
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
+endif()
+
 # Sanitizer flags for the whole build (our code and JUCE alike), so that
 # instrumented and uninstrumented code never mix inside one binary.
 if(MIRVEL_SANITIZER STREQUAL "")

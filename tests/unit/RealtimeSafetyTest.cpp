@@ -37,4 +37,17 @@ TEST (RealtimeSafetyDeathTest, SanitizerCatchesAnAllocation)
     std::vector<float> v;
     EXPECT_DEATH (allocateOnTheAudioThread (v), "");
 }
+
+// And processBlock itself is checked: a block beyond the promised size makes
+// it grow its scratch buffer, the one allocation it may make.
+TEST (RealtimeSafetyDeathTest, SanitizerWatchesProcessBlock)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    MIRVELAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 8192);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    EXPECT_DEATH (processor.processBlock (buffer, midi), "");
+}
 #endif

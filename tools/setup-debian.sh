@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running MIRVEL needs on Debian 12.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config git
+    juce-modules-source
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+    clang-22 libclang-rt-22-dev
+    xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if ((${#missing[@]})); then
+    sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
