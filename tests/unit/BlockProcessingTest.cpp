@@ -236,6 +236,7 @@ TEST_F (BlockProcessingTest, OutputAnalyserSeesTheProcessedBlock)
 {
     processor.prepareToPlay (48000.0, 4096);
     processBlocks (20, 2, 512);
+    processor.prepareToPlay (48000.0, 4096); // empties the analysers, keeps the settled settings
 
     auto buffer = noise (1, 4096, 0.25f, 11);
     auto expectedInput = buffer;
