@@ -61,6 +61,12 @@ public:
 
     Settings settings;
 
+    // Sections a cut runs for a slope code: 12 dB per octave each, 1 to 6.
+    static int cutSectionsForSlope (float slopeCode) noexcept;
+
+    // The shelf's own Q for a band Q: 0.1..10 maps linearly onto 0.2..2.5.
+    static double shelfQ (float q) noexcept;
+
     // Read-outs of the state the last block left behind.
     float getSampleRate() const noexcept { return sampleRate; }
     int getLowCutOrder() const noexcept { return lowCutOrder; }
@@ -70,9 +76,24 @@ public:
     const CutCoefficients& getHighCutCoefficients() const noexcept { return highCutCoefficients; }
     float getBandWeight (int band) const noexcept { return static_cast<float> (bandWeights[band]); }
     int getRampLengthInSamples() const noexcept { return rampLength; }
+    float getSmoothedGainDb (int band) const noexcept { return gainSmoothers[band].getCurrentValue(); }
+    float getSmoothedFrequencyHz (int band) const noexcept { return frequencySmoothers[band].getCurrentValue(); }
+    float getSmoothedQ (int band) const noexcept { return qSmoothers[band].getCurrentValue(); }
+    float getSmoothedLowCutFrequencyHz() const noexcept { return lowCutSmoother.getCurrentValue(); }
+    float getSmoothedHighCutFrequencyHz() const noexcept { return highCutSmoother.getCurrentValue(); }
+    bool isSmoothing() const noexcept;
 
 private:
     BandCoefficients makePeakCoefficients (float frequencyHz, float gainDb, float q) const noexcept;
+    BandCoefficients makeBandCoefficients (int band, float frequencyHz, float gainDb, float q) const noexcept;
+    void designCut (bool enabled, float slopeCode, float frequencyHz, bool isHighPass,
+                    int& order, CutCoefficients& coefficients) const noexcept;
+    double designFrequency (float frequencyHz) const noexcept;
+    void advanceSmoothers (int numSamples) noexcept;
+    void designFilters() noexcept;
+
+    template <int numLanes>
+    void filterBlock (float* left, float* right, int numSamples) noexcept;
 
     float sampleRate = 44100.0f;
     int rampLength = 0;
