@@ -1,5 +1,6 @@
 #include "dsp/SpectrumAnalyser.h"
 #include "support/ProcessorFixture.h"
+#include "support/TestSignals.h"
 
 #include <cmath>
 
@@ -25,18 +26,6 @@ protected:
         set (ParamIDs::qGlobal, 3.25f);
         set (ParamIDs::lowcutFreq, 44.0f);
         set (ParamIDs::highcutFreq, 12000.0f);
-    }
-
-    static juce::AudioBuffer<float> noise (int numChannels, int numSamples, float level, int seed)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
-
-        return buffer;
     }
 
     juce::MidiBuffer midi;
@@ -155,7 +144,7 @@ TEST_F (BlockProcessingTest, FlatSettingsGiveTheTrimOnlyOnceRampsSettle)
 
     for (const int numChannels : { 1, 2 })
     {
-        auto input = noise (numChannels, 512, 0.5f, 7 + numChannels);
+        auto input = noise (numChannels, 512, 7 + numChannels, 0.5f);
         auto output = input;
         processor.processBlock (output, midi);
 
@@ -202,7 +191,7 @@ TEST_F (BlockProcessingTest, AnalysersReceiveTheMeanOfTheChannels)
     SpectrumAnalyser expected;
     expected.prepare (48000.0);
 
-    auto stereo = noise (2, 4096, 0.5f, 3);
+    auto stereo = noise (2, 4096, 3, 0.5f);
     std::vector<float> mean (4096);
     for (int i = 0; i < 4096; ++i)
         mean[static_cast<size_t> (i)] = (stereo.getSample (0, i) + stereo.getSample (1, i)) * 0.5f;
@@ -238,7 +227,7 @@ TEST_F (BlockProcessingTest, OutputAnalyserSeesTheProcessedBlock)
     processBlocks (20, 2, 512);
     processor.prepareToPlay (48000.0, 4096); // empties the analysers, keeps the settled settings
 
-    auto buffer = noise (1, 4096, 0.25f, 11);
+    auto buffer = noise (1, 4096, 11, 0.25f);
     auto expectedInput = buffer;
     processor.processBlock (buffer, midi);
 
@@ -254,7 +243,7 @@ TEST_F (BlockProcessingTest, OutputAnalyserSeesTheProcessedBlock)
 
 TEST_F (BlockProcessingTest, HostsThatStreamBeforePreparingOrAfterReleasingStillGetAudio)
 {
-    auto input = noise (2, 512, 0.5f, 5);
+    auto input = noise (2, 512, 5, 0.5f);
 
     auto unprepared = input;
     processor.processBlock (unprepared, midi);
@@ -274,7 +263,7 @@ TEST_F (BlockProcessingTest, HostsThatStreamBeforePreparingOrAfterReleasingStill
 TEST_F (BlockProcessingTest, BlocksLargerThanPromisedAreStillProcessed)
 {
     processor.prepareToPlay (48000.0, 64);
-    auto input = noise (2, 8192, 0.5f, 9);
+    auto input = noise (2, 8192, 9, 0.5f);
     auto output = input;
     processor.processBlock (output, midi);
 

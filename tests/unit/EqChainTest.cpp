@@ -1,4 +1,5 @@
 #include "dsp/EqChain.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
-
-juce::AudioBuffer<float> noise (int numChannels, int numSamples, int seed, float level = 0.5f)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
-}
 
 // Feeds `input` through the chain in blocks of `blockSize`, returning the output.
 juce::AudioBuffer<float> processInBlocks (EqChain& chain, const juce::AudioBuffer<float>& input, int blockSize)
@@ -262,7 +251,7 @@ TEST_F (EqChainTest, FlatSettingsPassSamplesBitForBit)
 
     for (int channels : { 1, 2 })
     {
-        const auto input = noise (channels, 3000, 7 + channels);
+        const auto input = noise (channels, 3000, 7 + channels, 0.5f);
         const auto output = processInBlocks (chain, input, 333);
 
         for (int c = 0; c < channels; ++c)
@@ -410,7 +399,7 @@ TEST_F (EqChainTest, NonNormalInputIsFilteredAsSilenceOnBothChannels)
     reference.settings = chain.settings;
     reference.snapSmoothers();
 
-    auto input = noise (2, 2048, 3);
+    auto input = noise (2, 2048, 3, 0.5f);
     auto cleaned = input;
     const float bad[] { nan, inf, -inf, 1.0e-40f, -nan };
 
@@ -440,7 +429,7 @@ TEST_F (EqChainTest, BandMemoryRecoversFromANonFiniteBlock)
         c->settings.gainDb[4] = -5.0f;
     }
 
-    const auto input = noise (2, 512, 11);
+    const auto input = noise (2, 512, 11, 0.5f);
     auto history = input;
     processInBlocks (unprepared, history, 512);
 
@@ -449,7 +438,7 @@ TEST_F (EqChainTest, BandMemoryRecoversFromANonFiniteBlock)
     EXPECT_TRUE (std::isnan (poisoned.getSample (0, 0)));
     unprepared.settings.gainDb[2] = 8.0f;
 
-    const auto signal = noise (2, 8192, 12);
+    const auto signal = noise (2, 8192, 12, 0.5f);
     const auto output = processInBlocks (unprepared, signal, 512);
     const auto expected = processInBlocks (reference, signal, 512);
 
@@ -473,15 +462,15 @@ TEST_F (EqChainTest, MonoBlocksLeaveTheSecondChannelAlone)
     reference.settings = chain.settings;
     reference.snapSmoothers();
 
-    const auto first = noise (2, 1000, 21);
+    const auto first = noise (2, 1000, 21, 0.5f);
     processInBlocks (chain, first, 256);
     processInBlocks (reference, first, 256);
 
-    const auto mono = noise (1, 700, 22);
+    const auto mono = noise (1, 700, 22, 0.5f);
     const auto monoOut = processInBlocks (chain, mono, 256);
     EXPECT_FALSE (bitIdentical (mono, 0, monoOut, 0));
 
-    const auto second = noise (2, 1000, 23);
+    const auto second = noise (2, 1000, 23, 0.5f);
     const auto output = processInBlocks (chain, second, 256);
     const auto expected = processInBlocks (reference, second, 256);
 
@@ -493,7 +482,7 @@ TEST_F (EqChainTest, ChannelsAndBlockSizesDoNotChangeTheResult)
 {
     setBusy (chain.settings);
     chain.snapSmoothers();
-    const auto input = noise (2, 5000, 31);
+    const auto input = noise (2, 5000, 31, 0.5f);
     const auto stereo = processInBlocks (chain, input, 512);
 
     for (int blockSize : { 1, 7, 255, 256, 257, 5000 })
@@ -567,7 +556,7 @@ TEST_F (EqChainTest, ChangingACutsOrderKeepsEverySectionsMemory)
         {
             enabled = b.on;
             slope = b.code;
-            auto block = noise (1, 300, ++seed);
+            auto block = noise (1, 300, ++seed, 0.5f);
             const auto input = block;
             chain.process (block);
             ASSERT_EQ (highCut ? chain.getHighCutOrder() : chain.getLowCutOrder(), b.order);
@@ -591,7 +580,7 @@ TEST_F (EqChainTest, NonFiniteCutDesignTurnsTheCutOffForTheBlock)
     chain.settings.highCutFrequencyHz = nan;
     chain.snapSmoothers();
 
-    const auto input = noise (2, 512, 51);
+    const auto input = noise (2, 512, 51, 0.5f);
     auto output = processInBlocks (chain, input, 512);
 
     EXPECT_EQ (chain.getLowCutOrder(), 0);
@@ -623,7 +612,7 @@ TEST_F (EqChainTest, FrequenciesAtOrAboveHalfTheRateStayStable)
     chain.settings.highCutSlope = 10.0f;
     chain.snapSmoothers();
 
-    const auto output = processInBlocks (chain, noise (2, 32000, 61), 512);
+    const auto output = processInBlocks (chain, noise (2, 32000, 61, 0.5f), 512);
 
     for (int c = 0; c < 2; ++c)
         EXPECT_LT (output.getMagnitude (c, 16000, 16000), 20.0f) << "channel " << c;
@@ -639,7 +628,7 @@ TEST_F (EqChainTest, EmptyBlockChangesNothing)
     reference.settings = chain.settings;
 
     // Both mid-ramp, then a gap of zero samples in one of them only.
-    const auto first = noise (2, 300, 71);
+    const auto first = noise (2, 300, 71, 0.5f);
     processInBlocks (chain, first, 300);
     processInBlocks (reference, first, 300);
 
@@ -648,7 +637,7 @@ TEST_F (EqChainTest, EmptyBlockChangesNothing)
     juce::AudioBuffer<float> noChannels;
     chain.process (noChannels);
 
-    const auto second = noise (2, 2000, 72);
+    const auto second = noise (2, 2000, 72, 0.5f);
     const auto output = processInBlocks (chain, second, 300);
     const auto expected = processInBlocks (reference, second, 300);
 
@@ -661,7 +650,7 @@ TEST_F (EqChainTest, ResetClearsFilterMemoryOnly)
 {
     setBusy (chain.settings);
     chain.snapSmoothers();
-    const auto input = noise (2, 1024, 81);
+    const auto input = noise (2, 1024, 81, 0.5f);
     const auto first = processInBlocks (chain, input, 256);
 
     chain.reset();

@@ -1,4 +1,5 @@
 #include "dsp/ToneFilter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,6 @@ void expectJuceDesign (const ToneFilter& filter, float lowHz, float lowDb, float
         expectSameCoefficients (filter.getHighShelfCoefficients(),
                                 *Coefficients::makeHighShelf (rate, highHz, 0.707f, juce::Decibels::decibelsToGain (highDb)));
     }
-}
-
-juce::AudioBuffer<float> noise (int numChannels, int numSamples, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);
-
-    return buffer;
 }
 
 // Prepared the way the processor does it.
