@@ -4,7 +4,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     include(CheckCXXCompilerFlag)
     check_cxx_compiler_flag(-Wno-function-effects MIRVEL_HAS_WNO_FUNCTION_EFFECTS)
     if(MIRVEL_HAS_WNO_FUNCTION_EFFECTS)
-        add_compile_options(-Wno-function-effects -Wno-perf-constraint-implied-noexcept)
+        add_compile_options(-Wno-function-effects -Wno-perf-constraint-implies-noexcept)
     endif()
 endif()
 
