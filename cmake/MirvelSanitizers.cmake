@@ -29,7 +29,8 @@ endif()
 if(MIRVEL_SANITIZER STREQUAL "address")
     # fuzzer-no-link lets the same objects serve the tests and the fuzz target.
     set(_mirvel_san_flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    set(_mirvel_compile_only_flags -fsanitize=fuzzer-no-link)
+    set(_mirvel_compile_only_flags -fsanitize=fuzzer-no-link
+        "-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignorelist.txt")
 elseif(MIRVEL_SANITIZER STREQUAL "thread")
     set(_mirvel_san_flags -fsanitize=thread -fno-omit-frame-pointer)
 elseif(MIRVEL_SANITIZER STREQUAL "realtime")

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/StateBlock.h"
 
 #include <cmath>
 #include <optional>
@@ -82,7 +83,7 @@ void MIRVELAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MIRVELAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;

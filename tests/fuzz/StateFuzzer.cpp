@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/StateBlock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace
 {
 bool isAccepted (const void* data, int size)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+    const auto xml = readStateBlock (data, size);
     return xml != nullptr && xml->hasTagName ("Parameters");
 }
 

@@ -151,6 +151,31 @@ TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
     EXPECT_EQ (everything(), before);
 }
 
+TEST_F (SavedStateTest, TextThatWouldMakeTheParserReadPastItsEndIsRejected)
+{
+    setEverythingAwayFromDefaults();
+    const auto before = everything();
+
+    const auto blockOfText = [] (const std::string& text)
+    {
+        juce::MemoryBlock block ("VC2!", 4);
+        const auto length = static_cast<juce::uint32> (text.size());
+        block.append (&length, 4);
+        block.append (text.data(), text.size());
+        return block;
+    };
+
+    const std::string truncatedCharacter = "<?xml version=\"1.0\"?><Parameters band1IsShelf=\"1\" tone=\"\xe8";
+    const std::string brokenCharacter = "<Parameters band1IsShelf=\"1\"><PARAM id=\"tone\" value=\"0.5\xe8\xd0\xc1\xc3/Parameters>";
+    const std::string unfinishedReference = "<Parameters band1IsShelf=\"1\" note=\"&#x";
+
+    for (const auto& text : { truncatedCharacter, brokenCharacter, unfinishedReference })
+    {
+        restoreState (blockOfText (text));
+        EXPECT_EQ (everything(), before) << text;
+    }
+}
+
 TEST_F (SavedStateTest, RootTagIsComparedWithoutRegardToCase)
 {
     restoreState (blockFromXml ("<parameters band1IsShelf=\"1\"><PARAM id=\"band3_gain\" value=\"-4.5\"/></parameters>"));
