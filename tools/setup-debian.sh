@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
-    libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     clang-22 libclang-rt-22-dev
     xvfb xauth
