@@ -1,8 +1,273 @@
 #include "processor/StateBlock.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+constexpr int maxDepth = 64;
+
+// A strict scanner for the XML subset that saved states are made of.
+class PlainXmlScanner
+{
+public:
+    PlainXmlScanner (const char* text, int numBytes) : pos (text), end (text + numBytes)
+    {
+        // JUCE's strings end at the first zero byte, and so does the text it parses.
+        if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, static_cast<size_t> (numBytes))))
+            end = zero;
+    }
+
+    bool scanDocument()
+    {
+        skipSpace();
+
+        if (startsWith ("<?xml") && ! skipPast ("?>"))
+            return false;
+
+        if (! skipMisc() || ! scanElement (1))
+            return false;
+
+        return skipMisc() && pos == end;
+    }
+
+private:
+    bool atEnd() const noexcept { return pos >= end; }
+
+    bool startsWith (const char* s) const noexcept
+    {
+        const auto n = static_cast<std::ptrdiff_t> (std::strlen (s));
+        return end - pos >= n && std::memcmp (pos, s, static_cast<size_t> (n)) == 0;
+    }
+
+    bool skipPast (const char* s) noexcept
+    {
+        for (; ! atEnd(); ++pos)
+        {
+            if (startsWith (s))
+            {
+                pos += std::strlen (s);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool isNameStart (char c) noexcept { return juce::CharacterFunctions::isLetter (c) || c == '_' || c == ':'; }
+    static bool isNameChar (char c) noexcept
+    {
+        return isNameStart (c) || juce::CharacterFunctions::isDigit (c) || c == '-' || c == '.';
+    }
+
+    void skipSpace() noexcept
+    {
+        while (! atEnd() && isSpace (*pos))
+            ++pos;
+    }
+
+    // White space and comments.
+    bool skipMisc() noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+
+            if (! startsWith ("<!--"))
+                return true;
+
+            pos += 4;
+
+            if (! skipPast ("-->"))
+                return false;
+        }
+    }
+
+    bool scanName (std::string* name = nullptr)
+    {
+        if (atEnd() || ! isNameStart (*pos))
+            return false;
+
+        const auto* start = pos;
+
+        while (! atEnd() && isNameChar (*pos))
+            ++pos;
+
+        if (name != nullptr)
+            name->assign (start, pos);
+
+        return true;
+    }
+
+    bool scanReference() noexcept
+    {
+        ++pos; // '&'
+
+        for (const char* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (startsWith (entity))
+            {
+                pos += std::strlen (entity);
+                return true;
+            }
+        }
+
+        if (! startsWith ("#"))
+            return false;
+
+        ++pos;
+        const bool hex = ! atEnd() && (*pos == 'x' || *pos == 'X');
+        pos += hex ? 1 : 0;
+
+        int digits = 0;
+
+        while (! atEnd() && (hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*pos)) >= 0
+                                 : juce::CharacterFunctions::isDigit (*pos)))
+        {
+            ++pos;
+            ++digits;
+        }
+
+        if (digits == 0 || digits > (hex ? 8 : 12) || atEnd() || *pos != ';')
+            return false;
+
+        ++pos;
+        return true;
+    }
+
+    bool scanAttributeValue()
+    {
+        if (atEnd() || (*pos != '"' && *pos != '\''))
+            return false;
+
+        const char quote = *pos++;
+
+        while (! atEnd() && *pos != quote)
+        {
+            if (*pos == '<')
+                return false;
+
+            if (*pos == '&')
+            {
+                if (! scanReference())
+                    return false;
+            }
+            else
+            {
+                ++pos;
+            }
+        }
+
+        if (atEnd())
+            return false;
+
+        ++pos;
+        return true;
+    }
+
+    bool scanElement (int depth)
+    {
+        if (depth > maxDepth || atEnd() || *pos != '<')
+            return false;
+
+        ++pos;
+        std::string tag;
+
+        if (! scanName (&tag))
+            return false;
+
+        for (;;)
+        {
+            const auto* beforeSpace = pos;
+            skipSpace();
+
+            if (startsWith ("/>"))
+            {
+                pos += 2;
+                return true;
+            }
+
+            if (startsWith (">"))
+            {
+                ++pos;
+                break;
+            }
+
+            if (pos == beforeSpace || ! scanName())
+                return false;
+
+            skipSpace();
+
+            if (atEnd() || *pos != '=')
+                return false;
+
+            ++pos;
+            skipSpace();
+
+            if (! scanAttributeValue())
+                return false;
+        }
+
+        return scanContent (tag, depth);
+    }
+
+    bool scanContent (const std::string& tag, int depth)
+    {
+        while (! atEnd())
+        {
+            if (startsWith ("</"))
+            {
+                pos += 2;
+                std::string closing;
+
+                if (! scanName (&closing) || closing != tag)
+                    return false;
+
+                skipSpace();
+
+                if (atEnd() || *pos != '>')
+                    return false;
+
+                ++pos;
+                return true;
+            }
+
+            if (startsWith ("<!--"))
+            {
+                pos += 4;
+
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (*pos == '<')
+            {
+                if (! scanElement (depth + 1))
+                    return false;
+            }
+            else if (*pos == '&')
+            {
+                if (! scanReference())
+                    return false;
+            }
+            else
+            {
+                ++pos;
+            }
+        }
+
+        return false;
+    }
+
+    const char* pos;
+    const char* end;
+};
+} // namespace
+
+bool isPlainWellFormedXml (const char* text, int numBytes)
+{
+    return text != nullptr && numBytes > 0 && PlainXmlScanner (text, numBytes).scanDocument();
 }
 
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
@@ -18,10 +283,8 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     const auto* text = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, length);
 
-    // JUCE 7's parser steps over a truncated multi-byte character, and over the
-    // end of an unfinished character reference, straight past the terminator.
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainWellFormedXml (text, numBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes) + " ");
+    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
 }

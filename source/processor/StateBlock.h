@@ -5,7 +5,12 @@
 #include <memory>
 
 // Reads the XML of a saved-state block as JUCE's AudioProcessor::getXmlFromBinary
-// does ("VC2!", a 32-bit length, UTF-8 text), but never hands JUCE's XML parser
-// text it would read past the end of: invalid UTF-8 is refused, and the text
-// gets one space of trailing padding, which no XML document depends on.
+// does ("VC2!", a 32-bit length, UTF-8 text), but hands JUCE's XML parser only
+// text it parses safely: valid UTF-8 that is plain well-formed XML (a
+// declaration, comments, elements with quoted attributes, character data and
+// the standard references), nested at most 64 deep. JUCE 7's parser reads past
+// the end of some broken texts and loops forever on others.
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
+
+// The well-formedness test above, on its own.
+bool isPlainWellFormedXml (const char* text, int numBytes);
