@@ -102,14 +102,14 @@ NODE_W, NODE_H = 71, 64
 NODE_CENTRE = (33.0, 29.0)
 NODE_RADIUS = 23.0
 NODE_LOOKS = {
-    "node_cut_off.png": dict(base=(86, 84, 82), spec=0.75, bounce=(150, 150, 155)),
-    "node_active.png": dict(base=(232, 227, 220), spec=1.0, bounce=(214, 222, 236), pearl=True),
-    "node_band1.png": dict(base=(118, 74, 40), spec=0.95, bounce=(190, 140, 100)),
-    "node_band2.png": dict(base=(144, 96, 54), spec=0.95, bounce=(205, 160, 115)),
-    "node_band3.png": dict(base=(168, 120, 72), spec=0.95, bounce=(220, 180, 130)),
-    "node_band4.png": dict(base=(190, 146, 96), spec=0.95, bounce=(230, 198, 150)),
-    "node_band5.png": dict(base=(208, 174, 128), spec=0.95, bounce=(238, 214, 176)),
-    "node_band6.png": dict(base=(224, 202, 164), spec=0.95, bounce=(245, 230, 200)),
+    "node_cut_off.png": dict(base=(86, 84, 82), specular=0.75, bounce=(150, 150, 155)),
+    "node_active.png": dict(base=(232, 227, 220), specular=1.0, bounce=(214, 222, 236), pearl=True),
+    "node_band1.png": dict(base=(118, 74, 40), specular=0.95, bounce=(190, 140, 100)),
+    "node_band2.png": dict(base=(144, 96, 54), specular=0.95, bounce=(205, 160, 115)),
+    "node_band3.png": dict(base=(168, 120, 72), specular=0.95, bounce=(220, 180, 130)),
+    "node_band4.png": dict(base=(190, 146, 96), specular=0.95, bounce=(230, 198, 150)),
+    "node_band5.png": dict(base=(208, 174, 128), specular=0.95, bounce=(238, 214, 176)),
+    "node_band6.png": dict(base=(224, 202, 164), specular=0.95, bounce=(245, 230, 200)),
 }
 
 # ---------------------------------------------------------------------------
@@ -670,7 +670,7 @@ def normalise(v):
     return v / np.linalg.norm(v)
 
 
-def node_sphere(base, spec, bounce, pearl=False, supersample=4):
+def node_sphere(base, specular, bounce, pearl=False, supersample=4):
     cv = Canvas(NODE_W * supersample, NODE_H * supersample, float(supersample))
     cx, cy = NODE_CENTRE
     r = NODE_RADIUS
@@ -696,8 +696,8 @@ def node_sphere(base, spec, bounce, pearl=False, supersample=4):
         rim = (1.0 - nz) ** 2
         colour += np.array([10.0, -2.0, -8.0]) * ndl[..., None] + np.array([-6.0, 0.0, 6.0]) * rim[..., None]
     colour *= (0.80 + 0.20 * nz)[..., None]      # edge falloff keeps the outline at small sizes
-    sheen = (ndh ** 10) * 0.22 * spec
-    glint = (ndh ** 90) * 1.0 * spec
+    sheen = (ndh ** 10) * 0.22 * specular
+    glint = (ndh ** 90) * 1.0 * specular
     colour = colour * (1.0 - sheen[..., None]) + 255.0 * sheen[..., None]
     colour = colour * (1.0 - glint[..., None]) + 255.0 * glint[..., None]
     colour = np.clip(colour, 0.0, 255.0)
