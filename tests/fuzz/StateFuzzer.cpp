@@ -35,7 +35,9 @@ void check (bool condition, const char* what)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: libFuzzer leaves through exit(), after JUCE's own
+    // statics are gone, so a shutdown there would free them a second time.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
