@@ -601,6 +601,29 @@ void EqChain::filterBlock (float* left, float* right, int numSamples) noexcept
     const int lowOrder = lowCutOrder;
     const int highOrder = highCutOrder;
 
+    // Mono runs the bands two at a time in the lanes the stereo path gives the channels.
+    using BandPair = StereoLanes;
+    constexpr int numBandPairs = numBands / 2;
+    [[maybe_unused]] BandPair pairY1[numBandPairs], pairY2[numBandPairs], pairWeights[numBandPairs];
+    [[maybe_unused]] Coefficients<BandPair> pairC[numBandPairs];
+
+    if constexpr (numLanes == 1)
+    {
+        for (int j = 0; j < numBandPairs; ++j)
+        {
+            const int a = 2 * j, b = 2 * j + 1;
+            pairY1[j] = BandPair::gather (y1[a].v, y1[b].v);
+            pairY2[j] = BandPair::gather (y2[a].v, y2[b].v);
+            pairWeights[j] = BandPair::gather (weights[a].v, weights[b].v);
+            pairC[j] = { BandPair::gather (bandC[a].b0.v, bandC[b].b0.v), BandPair::gather (bandC[a].b1.v, bandC[b].b1.v),
+                         BandPair::gather (bandC[a].b2.v, bandC[b].b2.v), BandPair::gather (bandC[a].a1.v, bandC[b].a1.v),
+                         BandPair::gather (bandC[a].a2.v, bandC[b].a2.v) };
+        }
+    }
+
+    const bool lowCutInBandLoop = numLanes == 1 && lowOrder == 1;
+    const bool highCutInBandLoop = numLanes == 1 && highOrder == 1;
+
     const bool subnormalsFlushed = juce::FloatVectorOperations::areDenormalsDisabled();
 
     constexpr int chunkSize = 256;
@@ -616,7 +639,7 @@ void EqChain::filterBlock (float* left, float* right, int numSamples) noexcept
         for (int i = 0; i < n; ++i)
             samples[i] = V::load (l, r, i).normalOrZero();
 
-        if (lowOrder > 0)
+        if (lowOrder > 0 && ! lowCutInBandLoop)
             runCascade (low, lowOrder, lowC, samples, n);
 
         // (newX1, oldX2) and (newY1, oldY2) name the history slots of this sample;
@@ -681,17 +704,116 @@ void EqChain::filterBlock (float* left, float* right, int numSamples) noexcept
             }
         };
 
-        if (subnormalsFlushed)
-            runBandsOverChunk (std::false_type {});
-        else
-            runBandsOverChunk (std::true_type {});
+        if constexpr (numLanes == 1)
+        {
+            // Mono: bands 2j and 2j + 1 share a pair of lanes. Each lane does exactly
+            // the sums above; only the weighted sum is taken one band at a time.
+            // A single-section cut is one slow recurrence on its own, so it runs in
+            // the same loop as the bands, where its latency overlaps theirs.
+            auto runPairedBands = [&] (auto cleanEverySample, auto lowInLoop, auto highInLoop, int i,
+                                       const V& newX1, V& oldX2, const BandPair* newY1, BandPair* oldY2) noexcept
+            {
+                constexpr bool cleanAlways = decltype (cleanEverySample)::value;
+                const V x = decltype (lowInLoop)::value ? runSection (low[0], lowC, samples[i]) : samples[i];
+                const double xv = x.v;
+                const BandPair xs = BandPair::splat (xv);
+                const BandPair x1s = BandPair::splat (newX1.v);
+                const BandPair x2s = BandPair::splat (oldX2.v);
+                double deviations[numBands];
 
-        if (highOrder > 0)
+                for (int j = 0; j < numBandPairs; ++j)
+                {
+                    const auto& c = pairC[j];
+                    const BandPair y = c.b0 * xs + c.b1 * x1s + c.b2 * x2s - c.a1 * newY1[j] - c.a2 * oldY2[j];
+                    oldY2[j] = cleanAlways ? y.normalOrZero() : y;
+                    ((y - xs) * pairWeights[j]).scatter (deviations[2 * j], deviations[2 * j + 1]);
+                }
+
+                V out { deviations[0] + xv };
+
+                for (int k = 1; k < numBands; ++k)
+                    out = out + V { deviations[k] };
+
+                if (cleanAlways || ! out.isFinite())
+                {
+                    for (int j = 0; j < numBandPairs; ++j)
+                        oldY2[j] = oldY2[j].normalOrZero();
+
+                    oldX2 = x.normalOrZero();
+                }
+                else
+                {
+                    oldX2 = x;
+                }
+
+                if constexpr (decltype (highInLoop)::value)
+                    runSection (high[0], highC, out.roundedToFloat()).store (l, r, i);
+                else if (highOrder > 0)
+                    samples[i] = out.roundedToFloat();
+                else
+                    out.store (l, r, i);
+            };
+
+            auto runPairedBandsOverChunk = [&] (auto cleanEverySample, auto lowInLoop, auto highInLoop) noexcept
+            {
+                int i = 0;
+
+                for (; i + 1 < n; i += 2)
+                {
+                    runPairedBands (cleanEverySample, lowInLoop, highInLoop, i, x1, x2, pairY1, pairY2);
+                    runPairedBands (cleanEverySample, lowInLoop, highInLoop, i + 1, x2, x1, pairY2, pairY1);
+                }
+
+                if (i < n)
+                {
+                    runPairedBands (cleanEverySample, lowInLoop, highInLoop, i, x1, x2, pairY1, pairY2);
+                    std::swap (x1, x2);
+
+                    for (int j = 0; j < numBandPairs; ++j)
+                        std::swap (pairY1[j], pairY2[j]);
+                }
+            };
+
+            auto withCutsInLoop = [&] (auto cleanEverySample) noexcept
+            {
+                if (lowCutInBandLoop && highCutInBandLoop)
+                    runPairedBandsOverChunk (cleanEverySample, std::true_type {}, std::true_type {});
+                else if (lowCutInBandLoop)
+                    runPairedBandsOverChunk (cleanEverySample, std::true_type {}, std::false_type {});
+                else if (highCutInBandLoop)
+                    runPairedBandsOverChunk (cleanEverySample, std::false_type {}, std::true_type {});
+                else
+                    runPairedBandsOverChunk (cleanEverySample, std::false_type {}, std::false_type {});
+            };
+
+            if (subnormalsFlushed)
+                withCutsInLoop (std::false_type {});
+            else
+                withCutsInLoop (std::true_type {});
+        }
+        else
+        {
+            if (subnormalsFlushed)
+                runBandsOverChunk (std::false_type {});
+            else
+                runBandsOverChunk (std::true_type {});
+        }
+
+        if (highOrder > 0 && ! highCutInBandLoop)
         {
             runCascade (high, highOrder, highC, samples, n);
 
             for (int j = 0; j < n; ++j)
                 samples[j].store (l, r, j);
+        }
+    }
+
+    if constexpr (numLanes == 1)
+    {
+        for (int j = 0; j < numBandPairs; ++j)
+        {
+            pairY1[j].scatter (y1[2 * j].v, y1[2 * j + 1].v);
+            pairY2[j].scatter (y2[2 * j].v, y2[2 * j + 1].v);
         }
     }
 
