@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/BandIndex.h"
 #include "processor/ParamIDs.h"
+#include "processor/ParameterDefaults.h"
 #include "processor/PluginProcessor.h"
 
 #include "BinaryData.h"
@@ -18,7 +19,7 @@ constexpr float dragThreshold = 5.0f;
 constexpr float normalRangeDb = 18.0f;
 constexpr float extendedRangeDb = 30.0f;
 constexpr float maxGainDb = 30.0f;
-constexpr float defaultQ = 0.707f;
+constexpr float defaultQ = ParameterDefaults::q;
 constexpr float shelfQ = 5.0f;
 constexpr float lowCutDefaultHz = 25.0f;
 constexpr float highCutDefaultHz = 16000.0f;
@@ -31,11 +32,10 @@ constexpr float highCutNodeOffset = 2.0f;
 // Cuts first, then the bands in order: where nodes overlap, the earlier wins.
 constexpr int hitTestOrder[] { BandIndex::lowCut, BandIndex::highCut, 1, 2, 3, 4, 5, 6 };
 
-constexpr float bandDefaultFrequency[6] { 60.0f, 151.0f, 381.0f, 960.0f, 2420.0f, 6090.0f };
 constexpr float bandDragMinimum[6] { 20.0f, 40.0f, 100.0f, 500.0f, 1000.0f, 2000.0f };
 constexpr float bandDragMaximum[6] { 500.0f, 1000.0f, 2500.0f, 5000.0f, 10000.0f, 20000.0f };
 
-bool isOn (float switchValue) noexcept { return switchValue > 0.5f; }
+using ParameterDefaults::isOn;
 
 void write (juce::RangedAudioParameter* parameter, float plainValue)
 {
@@ -412,7 +412,7 @@ void EQGraphComponent::resetNode (int bandIndex)
 {
     if (BandIndex::isBand (bandIndex))
     {
-        const float defaultFrequency = bandDefaultFrequency[bandIndex - 1];
+        const float defaultFrequency = ParameterDefaults::bandFrequency (bandIndex);
         write (parameters.bandGain[bandIndex - 1], 0.0f);
         write (parameters.bandFreq[bandIndex - 1], defaultFrequency);
         audioProcessor.bandQ[static_cast<size_t> (bandIndex)].store (defaultQ);

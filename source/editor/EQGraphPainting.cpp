@@ -1,6 +1,7 @@
 #include "editor/EQGraphComponent.h"
 
 #include "processor/BandIndex.h"
+#include "processor/ParameterDefaults.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SlopeCode.h"
 
@@ -27,7 +28,7 @@ constexpr float neutralToneDistance = 0.01f + 1.0e-6f;
 
 const juce::PathStrokeType onePixelStroke { 1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
 
-bool isOn (float switchValue) noexcept { return switchValue > 0.5f; }
+using ParameterDefaults::isOn;
 
 float frequencyToX (float frequencyHz, juce::Rectangle<float> area) noexcept
 {

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/ParameterDefaults.h"
 #include "processor/SlopeCode.h"
 
 #include <cmath>
@@ -7,9 +8,9 @@ namespace
 {
 constexpr float outputTrim = 1.4125f; // +3 dB
 constexpr float signalThreshold = 0.001f;
-constexpr float defaultQ = 0.707f;
+constexpr float defaultQ = ParameterDefaults::q;
 
-bool isOn (float switchValue) noexcept { return switchValue > 0.5f; }
+using ParameterDefaults::isOn;
 } // namespace
 
 void MIRVELAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

@@ -1,4 +1,5 @@
 #include "processor/ParamIDs.h"
+#include "processor/ParameterDefaults.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -6,8 +7,7 @@ namespace
 constexpr int numPrograms = 6;
 const char* const programNames[numPrograms] { "init", "high", "mid-high", "mid-low", "low", "telephone" };
 
-constexpr float defaultBandFrequencies[6] { 60.0f, 151.0f, 381.0f, 960.0f, 2420.0f, 6090.0f };
-constexpr float defaultQ = 0.707f;
+constexpr float defaultQ = ParameterDefaults::q;
 
 // Programs 1 to 4 share one shape; their values, band by band.
 struct ShapedProgram
@@ -93,7 +93,7 @@ void MIRVELAudioProcessor::loadFactoryPreset (int index)
         for (int band = 1; band <= 6; ++band)
         {
             setParameterPlainValue (ParamIDs::bandGain (band), 0.0f);
-            setParameterPlainValue (ParamIDs::bandFreq (band), defaultBandFrequencies[band - 1]);
+            setParameterPlainValue (ParamIDs::bandFreq (band), ParameterDefaults::bandFrequency (band));
             bandQ[static_cast<size_t> (band)].store (defaultQ);
         }
 
@@ -140,7 +140,7 @@ void MIRVELAudioProcessor::loadFactoryPreset (int index)
         for (int band = 1; band <= 6; ++band)
         {
             setParameterPlainValue (ParamIDs::bandGain (band), 0.0f);
-            setParameterPlainValue (ParamIDs::bandFreq (band), defaultBandFrequencies[band - 1]);
+            setParameterPlainValue (ParamIDs::bandFreq (band), ParameterDefaults::bandFrequency (band));
             bandQ[static_cast<size_t> (band)].store (defaultQ);
         }
 

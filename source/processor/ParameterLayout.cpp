@@ -1,4 +1,5 @@
 #include "processor/ParamIDs.h"
+#include "processor/ParameterDefaults.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -20,18 +21,6 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id,
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (toText)));
 }
 
-float bandDefaultFrequency (int band)
-{
-    switch (band)
-    {
-        case 1: return 60.0f;
-        case 2: return 151.0f;
-        case 3: return 381.0f;
-        case 4: return 960.0f;
-        case 5: return 2420.0f;
-        default: return 6090.0f;
-    }
-}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout MIRVELAudioProcessor::createParameterLayout()
@@ -85,7 +74,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout MIRVELAudioProcessor::create
         parameters.push_back (makeFloat (ParamIDs::bandFreq (band),
                                          "Band " + juce::String (band) + " Frequency",
                                          frequencyRange,
-                                         bandDefaultFrequency (band),
+                                         ParameterDefaults::bandFrequency (band),
                                          frequencyText));
 
     parameters.push_back (makeFloat (ParamIDs::qGlobal, "Q", { 0.03f, 20.0f, 0.001f, 0.4f }, 0.707f, qText));
