@@ -188,6 +188,84 @@ inline V runSection (Section<V>& s, const Coefficients<V>& c, V x) noexcept
     return y;
 }
 
+#if MIRVEL_EQ_SSE2
+inline double lane (__m128d v, int index) noexcept
+{
+    return _mm_cvtsd_f64 (index == 0 ? v : _mm_unpackhi_pd (v, v));
+}
+
+// The steady part of a mono cascade, where every section runs at every step:
+// sections 2j and 2j + 1 share a pair of lanes, each lane doing exactly what
+// the one-section-at-a-time loop does. An odd order leaves the last lane
+// filtering a copy nobody reads. Returns the first step it did not take.
+template <int order>
+int runSteadyStepsInPairs (Section<MonoLanes>* s, MonoLanes* pipe, const Coefficients<MonoLanes>& c,
+                           MonoLanes* samples, int i, int numSamples) noexcept
+{
+    constexpr int numPairs = (order + 1) / 2;
+    constexpr int lastPair = (order - 1) / 2;
+    constexpr int lastLane = (order - 1) % 2;
+
+    const Coefficients<StereoLanes> pc { StereoLanes::splat (c.b0.v), StereoLanes::splat (c.b1.v),
+                                         StereoLanes::splat (c.b2.v), StereoLanes::splat (c.a1.v),
+                                         StereoLanes::splat (c.a2.v) };
+    Section<StereoLanes> p[static_cast<size_t> (numPairs)];
+    __m128d out[static_cast<size_t> (numPairs)]; // out[j]: the latest outputs of sections 2j and 2j + 1
+
+    for (int j = 0; j < numPairs; ++j)
+    {
+        const int a = 2 * j, b = 2 * j + 1;
+        const Section<MonoLanes> spare {};
+        const auto& sb = b < order ? s[b] : spare;
+        p[j] = { StereoLanes::gather (s[a].x1.v, sb.x1.v), StereoLanes::gather (s[a].x2.v, sb.x2.v),
+                 StereoLanes::gather (s[a].y1.v, sb.y1.v), StereoLanes::gather (s[a].y2.v, sb.y2.v) };
+        out[j] = _mm_set_pd (b < order ? pipe[b].v : 0.0, pipe[a].v);
+    }
+
+    // Each pair's input is the previous step's outputs one section down.
+    auto step = [&] (int index, auto swapped) noexcept
+    {
+        constexpr bool swap = decltype (swapped)::value;
+
+        for (int j = numPairs - 1; j >= 0; --j)
+        {
+            const __m128d in = j == 0 ? _mm_unpacklo_pd (_mm_set_sd (samples[index].v), out[0])
+                                      : _mm_shuffle_pd (out[j - 1], out[j], 1);
+            auto& q = p[j];
+            out[j] = (swap ? runSection (pc, StereoLanes { in }, q.x2, q.x1, q.y2, q.y1)
+                           : runSection (pc, StereoLanes { in }, q.x1, q.x2, q.y1, q.y2)).v;
+        }
+
+        samples[index - (order - 1)] = { lane (out[lastPair], lastLane) };
+    };
+
+    for (; i + 1 < numSamples; i += 2)
+    {
+        step (i, std::false_type {});
+        step (i + 1, std::true_type {});
+    }
+
+    for (int j = 0; j < numPairs; ++j)
+    {
+        const int a = 2 * j, b = 2 * j + 1;
+        Section<MonoLanes> sb;
+        p[j].x1.scatter (s[a].x1.v, sb.x1.v);
+        p[j].x2.scatter (s[a].x2.v, sb.x2.v);
+        p[j].y1.scatter (s[a].y1.v, sb.y1.v);
+        p[j].y2.scatter (s[a].y2.v, sb.y2.v);
+        pipe[a].v = lane (out[j], 0);
+
+        if (b < order)
+        {
+            s[b] = sb;
+            pipe[b].v = lane (out[j], 1);
+        }
+    }
+
+    return i;
+}
+#endif
+
 // Runs `order` identical sections over the block in place. At step i section k
 // filters sample i - k, taking the output section k - 1 produced at step i - 1,
 // so the sections' recurrences overlap instead of waiting on one another.
@@ -196,7 +274,7 @@ void runCascade (Section<V>* sections, const Coefficients<V>& coefficients, V* s
 {
     const Coefficients<V> c = coefficients; // a local copy cannot alias the samples
     Section<V> s[static_cast<size_t> (order)];
-    V pipe[static_cast<size_t> (order)]; // pipe[k]: the latest output of section k
+    V pipe[static_cast<size_t> (order)] {}; // pipe[k]: the latest output of section k
 
     for (int k = 0; k < order; ++k)
         s[k] = sections[k];
@@ -218,6 +296,12 @@ void runCascade (Section<V>* sections, const Coefficients<V>& coefficients, V* s
 
     for (; i < order - 1; ++i)
         partialStep (i);
+
+#if MIRVEL_EQ_SSE2
+    if constexpr (std::is_same_v<V, MonoLanes> && order > 1)
+        if (i + 1 < numSamples)
+            i = runSteadyStepsInPairs<order> (s, pipe, c, samples, i, numSamples);
+#endif
 
     // Every section runs: two steps at a time, the second with the roles swapped back.
     for (; i + 1 < numSamples; i += 2)

@@ -541,14 +541,15 @@ TEST_F (EqChainTest, ChangingACutsOrderKeepsEverySectionsMemory)
         chain.snapSmoothers();
         CascadeModel model;
 
-        // 2, 4, 2, 4 sections, then off, then 6 and 4.
+        // 2, 4, 2, 4 sections, then off, then 6, 4, 3, 5, 1 and 6.
         const struct
         {
             bool on;
             float code;
             int order;
         } blocks[] { { true, 2.08f, 2 }, { true, 6.04f, 4 }, { true, 2.08f, 2 }, { true, 6.04f, 4 },
-                     { false, 6.04f, 0 }, { true, 10.0f, 6 }, { true, 6.04f, 4 } };
+                     { false, 6.04f, 0 }, { true, 10.0f, 6 }, { true, 6.04f, 4 }, { true, 4.06f, 3 },
+                     { true, 8.02f, 5 }, { true, 0.1f, 1 }, { true, 10.0f, 6 } };
 
         int seed = 40;
 
