@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/ParamIDs.h"
 #include "processor/PluginProcessor.h"
+#include "support/PanelMask.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,15 +24,6 @@ void initialiseGui()
     static juce::ScopedJuceInitialiser_GUI gui;
 }
 
-// The shape of the window's panel, as the embedded glow mask has it.
-juce::Image panelMask()
-{
-    juce::Image mask (juce::Image::ARGB, 609, 539, true);
-    juce::Graphics g (mask);
-    g.setColour (juce::Colours::black);
-    g.fillRoundedRectangle (0.0f, 0.0f, 609.0f, 539.0f, 30.0f);
-    return mask;
-}
 
 void tick (juce::Timer& timer, int frames)
 {

@@ -91,6 +91,42 @@ juce::Rectangle<int> largestCutRectangle (const juce::Image::BitmapData& keep, i
 
     return best;
 }
+
+// The renderer's colour table for a gradient whose geometry the map was built for.
+void colourTable (juce::ColourGradient& gradient, const RadialGradientIndexMap& map, std::vector<juce::PixelARGB>& colours)
+{
+    // The renderer multiplies the fill's opacity in first; Graphics fills at 1.
+    gradient.multiplyOpacity (1.0f);
+    colours.resize (static_cast<size_t> (map.getTableSize()));
+    gradient.createLookupTable (colours.data(), map.getTableSize());
+}
+
+// Where the mask keeps only part of the glow, its alpha drops by keep / 255.
+inline void fadeByMask (juce::PixelARGB& pixel, juce::uint32 keep)
+{
+    if (keep == 255)
+        return;
+
+    if (keep == 0)
+    {
+        pixel.setARGB (0, 0, 0, 0);
+        return;
+    }
+
+    const juce::uint32 alpha = pixel.getAlpha();
+
+    if (alpha == 0)
+        return;
+
+    // The image is premultiplied: scaling the colour by newAlpha / alpha keeps
+    // the unpremultiplied colour while the alpha drops.
+    const juce::uint32 newAlpha = alpha * keep / 255;
+    const auto scale = [alpha, newAlpha] (juce::uint32 c)
+    { return static_cast<juce::uint8> ((c * newAlpha + alpha / 2) / alpha); };
+
+    pixel.setARGB (static_cast<juce::uint8> (newAlpha),
+                   scale (pixel.getRed()), scale (pixel.getGreen()), scale (pixel.getBlue()));
+}
 } // namespace
 
 GlowOverlay::GlowOverlay (const GlowSettings& settingsToUse)
@@ -185,11 +221,21 @@ void GlowOverlay::paint (juce::Graphics& g)
     if ((glowLevel < offLevel && baseLevel < offLevel) || ! glowImage.isValid())
         return;
 
-    renderGlow();
-    applyMask();
-
     if (maskCacheMatches())
+    {
+        renderMaskedGlow();
         g.excludeClipRegion (cutInterior);
+    }
+    else
+    {
+        // The first frame after a new mask or size renders everything; applyMask
+        // then builds the cache and cuts, and the cut interior stays clear after.
+        renderGlow();
+        applyMask();
+
+        if (maskCacheMatches())
+            g.excludeClipRegion (cutInterior);
+    }
 
     g.setOpacity (1.0f);
     g.drawImageAt (glowImage, 0, 0);
@@ -211,67 +257,151 @@ bool GlowOverlay::maskCacheMatches() const noexcept
            && scaledMask.getBounds() == glowImage.getBounds();
 }
 
-void GlowOverlay::renderGlow()
+juce::ColourGradient GlowOverlay::centreGradient() const
 {
-    // The first frame after a new mask or size renders everything; applyMask
-    // then builds the cache and cuts, and the cut interior stays clear after.
-    // The region's rectangles do not overlap, so filling each fills the whole once.
-    const auto region = renderRegion();
-    interiorRendered = ! maskCacheMatches();
-
-    for (const auto& part : region)
-        glowImage.clear (part);
-
     const float w = static_cast<float> (glowImage.getWidth());
     const float h = static_cast<float> (glowImage.getHeight());
     const float r = std::max (w, h);
-    juce::Graphics g (glowImage);
+    const float level = glowLevel;
+    const float cx = w / 2.0f;
+    const float cy = h / 2.0f;
 
-    if (glowLevel > offLevel)
+    juce::ColourGradient gradient (white.withAlpha (level), cx, cy,
+                                   settings.edgeColour.withAlpha (0.0f), cx + centreGlowRadius * r, cy, true);
+    gradient.addColour (0.1, white.withAlpha (0.85f * level));
+    gradient.addColour (0.25, settings.midColour.withAlpha (0.6f * level));
+    gradient.addColour (0.4, settings.midColour.withAlpha (0.35f * level));
+    gradient.addColour (0.55, settings.edgeColour.withAlpha (0.2f * level));
+    gradient.addColour (0.7, settings.edgeColour.withAlpha (0.1f * level));
+    // Lands behind the transparent end stop: it shows only at and beyond the radius.
+    gradient.addColour (1.0, settings.edgeColour.withAlpha (0.05f * level));
+    return gradient;
+}
+
+GlowOverlay::MouseGlowCircle GlowOverlay::mouseGlowCircle() const
+{
+    const float w = static_cast<float> (glowImage.getWidth());
+    const float h = static_cast<float> (glowImage.getHeight());
+    return { { w * glowCentre.x, h * glowCentre.y }, settings.secondaryRadius * std::max (w, h) };
+}
+
+juce::ColourGradient GlowOverlay::mouseGradient() const
+{
+    const float level = baseLevel;
+    const auto [centre, radius] = mouseGlowCircle();
+
+    juce::ColourGradient gradient (white.withAlpha (level), centre.x, centre.y,
+                                   settings.edgeColour.withAlpha (0.0f), centre.x + radius, centre.y, true);
+    gradient.addColour (0.15, white.withAlpha (0.75f * level));
+    gradient.addColour (0.3, settings.midColour.withAlpha (0.45f * level));
+    gradient.addColour (0.5, settings.edgeColour.withAlpha (0.15f * level));
+    gradient.addColour (0.7, settings.edgeColour.withAlpha (0.03f * level));
+    return gradient;
+}
+
+juce::Rectangle<int> GlowOverlay::mouseReach() const
+{
+    const auto [centre, radius] = mouseGlowCircle();
+
+    return juce::Rectangle<float> (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius)
+        .getSmallestIntegerContainer()
+        .expanded (1);
+}
+
+void GlowOverlay::renderGlow()
+{
+    composeGlow (nullptr);
+}
+
+void GlowOverlay::renderMaskedGlow()
+{
+    jassert (maskCacheMatches());
+    const juce::Image::BitmapData maskData (scaledMask, juce::Image::BitmapData::readOnly);
+    composeGlow (&maskData);
+}
+
+void GlowOverlay::composeGlow (const juce::Image::BitmapData* mask)
+{
+    // Without the cache the region is the whole image; with it the cut interior
+    // is left as the frame that built the cache cleared it.
+    const auto region = renderRegion();
+    interiorRendered = ! maskCacheMatches();
+
+    const bool withCentre = glowLevel > offLevel;
+    const bool withMouse = baseLevel > offLevel;
+    juce::Rectangle<int> reach;
+
+    if (withCentre)
     {
-        const float level = glowLevel;
-        const float cx = w / 2.0f;
-        const float cy = h / 2.0f;
+        auto gradient = centreGradient();
 
-        juce::ColourGradient gradient (white.withAlpha (level), cx, cy,
-                                       settings.edgeColour.withAlpha (0.0f), cx + centreGlowRadius * r, cy, true);
-        gradient.addColour (0.1, white.withAlpha (0.85f * level));
-        gradient.addColour (0.25, settings.midColour.withAlpha (0.6f * level));
-        gradient.addColour (0.4, settings.midColour.withAlpha (0.35f * level));
-        gradient.addColour (0.55, settings.edgeColour.withAlpha (0.2f * level));
-        gradient.addColour (0.7, settings.edgeColour.withAlpha (0.1f * level));
-        // Lands behind the transparent end stop: it shows only at and beyond the radius.
-        gradient.addColour (1.0, settings.edgeColour.withAlpha (0.05f * level));
+        if (! centreMap.isBuiltFor (gradient, region))
+            centreMap.build (gradient, region);
 
-        g.setGradientFill (gradient);
-
-        for (const auto& part : region)
-            g.fillRect (part);
+        colourTable (gradient, centreMap, centreColours);
     }
 
-    if (baseLevel > offLevel)
+    if (withMouse)
     {
-        const float level = baseLevel;
-        const float cx = w * glowCentre.x;
-        const float cy = h * glowCentre.y;
-        const float radius = settings.secondaryRadius * r;
+        auto gradient = mouseGradient();
+        reach = mouseReach();
 
-        juce::ColourGradient gradient (white.withAlpha (level), cx, cy,
-                                       settings.edgeColour.withAlpha (0.0f), cx + radius, cy, true);
-        gradient.addColour (0.15, white.withAlpha (0.75f * level));
-        gradient.addColour (0.3, settings.midColour.withAlpha (0.45f * level));
-        gradient.addColour (0.5, settings.edgeColour.withAlpha (0.15f * level));
-        gradient.addColour (0.7, settings.edgeColour.withAlpha (0.03f * level));
-
-        // Beyond its radius this gradient is fully transparent and changes nothing.
-        const auto reach = juce::Rectangle<float> (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius)
-                               .getSmallestIntegerContainer()
-                               .expanded (1);
-
-        g.setGradientFill (gradient);
+        juce::RectangleList<int> reached;
 
         for (const auto& part : region)
-            g.fillRect (part.getIntersection (reach));
+            reached.addWithoutMerging (part.getIntersection (reach));
+
+        if (! mouseMap.isBuiltFor (gradient, reached))
+            mouseMap.build (gradient, reached);
+
+        colourTable (gradient, mouseMap, mouseColours);
+    }
+
+    juce::Image::BitmapData glowData (glowImage, juce::Image::BitmapData::readWrite);
+    jassert (glowData.pixelStride == static_cast<int> (sizeof (juce::PixelARGB)));
+
+    // Both maps run through the pixels in the region's order; the mouse map only
+    // through those within its reach.
+    const juce::uint16* centreIndex = centreMap.getIndices();
+    const juce::uint16* mouseIndex = mouseMap.getIndices();
+    const int keepStride = mask != nullptr ? mask->pixelStride : 0;
+
+    const auto shade = [&] (juce::PixelARGB* row, const juce::uint8* keepRow, int from, int to, bool reached)
+    {
+        for (int x = from; x < to; ++x)
+        {
+            juce::PixelARGB pixel (0, 0, 0, 0);
+
+            if (withCentre)
+                pixel.blend (centreColours[*centreIndex++]);
+
+            if (reached)
+                pixel.blend (mouseColours[*mouseIndex++]);
+
+            if (keepRow != nullptr)
+                fadeByMask (pixel, keepRow[x * keepStride]);
+
+            row[x] = pixel;
+        }
+    };
+
+    for (const auto& part : region)
+    {
+        const int left = part.getX();
+        const int right = part.getRight();
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            auto* row = reinterpret_cast<juce::PixelARGB*> (glowData.getLinePointer (y));
+            const juce::uint8* keepRow = mask != nullptr ? mask->getLinePointer (y) : nullptr;
+            const bool rowReached = withMouse && y >= reach.getY() && y < reach.getBottom();
+            const int mouseLeft = rowReached ? juce::jlimit (left, right, reach.getX()) : right;
+            const int mouseRight = rowReached ? juce::jlimit (left, right, reach.getRight()) : right;
+
+            shade (row, keepRow, left, mouseLeft, false);
+            shade (row, keepRow, mouseLeft, mouseRight, true);
+            shade (row, keepRow, mouseRight, right, false);
+        }
     }
 }
 
@@ -306,32 +436,8 @@ void GlowOverlay::applyMask()
                 continue;
             }
 
-            const juce::uint32 keep = maskRow[x * maskData.pixelStride];
-
-            if (keep == 255)
-                continue;
-
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (glowRow + x * glowData.pixelStride);
-
-            if (keep == 0)
-            {
-                pixel->setARGB (0, 0, 0, 0);
-                continue;
-            }
-
-            const juce::uint32 alpha = pixel->getAlpha();
-
-            if (alpha == 0)
-                continue;
-
-            // The image is premultiplied: scaling the colour by newAlpha / alpha keeps
-            // the unpremultiplied colour while the alpha drops.
-            const juce::uint32 newAlpha = alpha * keep / 255;
-            const auto scale = [alpha, newAlpha] (juce::uint32 c)
-            { return static_cast<juce::uint8> ((c * newAlpha + alpha / 2) / alpha); };
-
-            pixel->setARGB (static_cast<juce::uint8> (newAlpha),
-                            scale (pixel->getRed()), scale (pixel->getGreen()), scale (pixel->getBlue()));
+            fadeByMask (*reinterpret_cast<juce::PixelARGB*> (glowRow + x * glowData.pixelStride),
+                        maskRow[x * maskData.pixelStride]);
         }
     }
 }

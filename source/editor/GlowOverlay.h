@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/RadialGradientIndexMap.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 // How the glow looks and moves; the editor fills every field.
 struct GlowSettings
@@ -44,7 +48,21 @@ public:
 private:
     void timerCallback() override;
 
+    // Both render the region through the gradient maps; the second masks on the
+    // way, which needs the mask cache.
     void renderGlow();
+    void renderMaskedGlow();
+    void composeGlow (const juce::Image::BitmapData* mask);
+    juce::ColourGradient centreGradient() const;
+    struct MouseGlowCircle
+    {
+        juce::Point<float> centre;
+        float radius;
+    };
+    MouseGlowCircle mouseGlowCircle() const;
+    juce::ColourGradient mouseGradient() const;
+    // Beyond it the mouse glow is fully transparent and changes nothing.
+    juce::Rectangle<int> mouseReach() const;
     void applyMask();
     void rebuildScaledMask();
     bool maskCacheMatches() const noexcept;
@@ -68,6 +86,8 @@ private:
     // needs rendering, masking or drawing there, as masking would clear it anyway.
     juce::Rectangle<int> cutInterior;
     bool interiorRendered = true;
+    RadialGradientIndexMap centreMap, mouseMap;
+    std::vector<juce::PixelARGB> centreColours, mouseColours;
 
     friend struct GlowOverlayTestAccess;
 

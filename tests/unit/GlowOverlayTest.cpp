@@ -1,6 +1,11 @@
 #include "EditorTestAccess.h"
 
+#include "editor/RadialGradientIndexMap.h"
+#include "support/PanelMask.h"
+
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -280,5 +285,275 @@ TEST (GlowOverlayConstruction, TakesNoClicksAndIsNotOpaque)
     EXPECT_FALSE (overlay.isOpaque());
     EXPECT_TRUE (overlay.isTimerRunning());
     EXPECT_EQ (overlay.getTimerInterval(), 33);
+}
+// ---- The cached gradient indices against JUCE's own renderer ----
+
+juce::Image softwareImage (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
+
+juce::uint32 rawPixel (const juce::Image::BitmapData& data, int x, int y)
+{
+    return reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getNativeARGB();
+}
+
+// Every pixel, premultiplied and unrounded: the first difference and how many.
+::testing::AssertionResult samePixels (const juce::Image& actual, const juce::Image& expected)
+{
+    if (actual.getBounds() != expected.getBounds())
+        return ::testing::AssertionFailure() << "size " << actual.getBounds().toString().toStdString() << " instead of "
+                                             << expected.getBounds().toString().toStdString();
+
+    const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData e (expected, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+    juce::String first;
+
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            if (rawPixel (a, x, y) != rawPixel (e, x, y) && differing++ == 0)
+                first << x << "," << y << ": " << juce::String::toHexString ((int) rawPixel (a, x, y)) << " instead of "
+                      << juce::String::toHexString ((int) rawPixel (e, x, y));
+
+    if (differing > 0)
+        return ::testing::AssertionFailure() << differing << " pixels differ, first at " << first.toStdString();
+
+    return ::testing::AssertionSuccess();
+}
+
+TEST (RadialGradientIndexMap, PicksTheRenderersColourForEveryPixelOfTheRegion)
+{
+    const struct
+    {
+        const char* name;
+        juce::Point<float> centre, edge;
+    } cases[] = {
+        { "on a pixel corner", { 100.0f, 80.0f }, { 160.0f, 80.0f } },
+        { "fractional, slanted", { 100.3f, 79.71f }, { 131.9f, 115.05f } },
+        { "centre outside the image", { -30.5f, 250.2f }, { 90.0f, 250.2f } },
+        { "radius of a fraction of a pixel", { 50.4f, 50.6f }, { 50.6f, 50.6f } },
+        { "radius beyond the table's cap", { 90.0f, 90.0f }, { 90.0f, 990.0f } },
+    };
+
+    // A frame around an interior, as the overlay renders with a mask.
+    juce::RectangleList<int> region (juce::Rectangle<int> (0, 0, 203, 157));
+    region.subtract (juce::Rectangle<int> (17, 12, 150, 121));
+    ASSERT_GT (region.getNumRectangles(), 1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        juce::ColourGradient gradient (juce::Colour (0xe0ff8040), c.centre, juce::Colour (0x00102030), c.edge, true);
+        gradient.addColour (0.3, juce::Colour (0x9020c0ff));
+        gradient.addColour (0.6, juce::Colour (0x40ffffff));
+
+        auto expected = softwareImage (203, 157);
+        {
+            juce::Graphics g (expected);
+            g.setGradientFill (gradient);
+
+            for (const auto& part : region)
+                g.fillRect (part);
+        }
+
+        RadialGradientIndexMap map;
+        EXPECT_FALSE (map.isBuiltFor (gradient, region));
+        map.build (gradient, region);
+        EXPECT_TRUE (map.isBuiltFor (gradient, region));
+
+        std::vector<juce::PixelARGB> colours (static_cast<size_t> (map.getTableSize()));
+        gradient.createLookupTable (colours.data(), map.getTableSize());
+
+        auto actual = softwareImage (203, 157);
+        {
+            juce::Image::BitmapData data (actual, juce::Image::BitmapData::readWrite);
+            const auto* index = map.getIndices();
+
+            for (const auto& part : region)
+                for (int y = part.getY(); y < part.getBottom(); ++y)
+                    for (int x = part.getX(); x < part.getRight(); ++x)
+                        reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->blend (colours[*index++]);
+        }
+
+        EXPECT_TRUE (samePixels (actual, expected));
+
+        auto moved = gradient;
+        moved.point2.x += 0.25f;
+        EXPECT_FALSE (map.isBuiltFor (moved, region));
+        EXPECT_FALSE (map.isBuiltFor (gradient, juce::RectangleList<int> (juce::Rectangle<int> (0, 0, 203, 157))));
+    }
+}
+
+// The glow as Graphics draws it over the whole image, then masked pixel by pixel
+// with the overlay's cache: what the overlay draws, without its caches or regions.
+juce::Image referenceGlow (const GlowOverlay& overlay, const GlowSettings& s, bool masked)
+{
+    const int w = overlay.getWidth();
+    const int h = overlay.getHeight();
+    const float fw = static_cast<float> (w);
+    const float fh = static_cast<float> (h);
+    const float r = std::max (fw, fh);
+    const juce::Colour white (0xffffffff);
+    auto image = softwareImage (w, h);
+
+    {
+        juce::Graphics g (image);
+
+        if (const float level = Access::glowLevel (overlay); level > 0.001f)
+        {
+            juce::ColourGradient gradient (white.withAlpha (level), fw / 2.0f, fh / 2.0f, s.edgeColour.withAlpha (0.0f),
+                                           fw / 2.0f + 0.95f * r, fh / 2.0f, true);
+            gradient.addColour (0.1, white.withAlpha (0.85f * level));
+            gradient.addColour (0.25, s.midColour.withAlpha (0.6f * level));
+            gradient.addColour (0.4, s.midColour.withAlpha (0.35f * level));
+            gradient.addColour (0.55, s.edgeColour.withAlpha (0.2f * level));
+            gradient.addColour (0.7, s.edgeColour.withAlpha (0.1f * level));
+            gradient.addColour (1.0, s.edgeColour.withAlpha (0.05f * level));
+            g.setGradientFill (gradient);
+            g.fillRect (image.getBounds());
+        }
+
+        if (const float level = Access::baseLevel (overlay); level > 0.001f)
+        {
+            const float cx = fw * Access::glowCentre (overlay).x;
+            const float cy = fh * Access::glowCentre (overlay).y;
+            juce::ColourGradient gradient (white.withAlpha (level), cx, cy, s.edgeColour.withAlpha (0.0f),
+                                           cx + s.secondaryRadius * r, cy, true);
+            gradient.addColour (0.15, white.withAlpha (0.75f * level));
+            gradient.addColour (0.3, s.midColour.withAlpha (0.45f * level));
+            gradient.addColour (0.5, s.edgeColour.withAlpha (0.15f * level));
+            gradient.addColour (0.7, s.edgeColour.withAlpha (0.03f * level));
+            g.setGradientFill (gradient);
+            g.fillRect (image.getBounds());
+        }
+    }
+
+    if (! masked)
+        return image;
+
+    const auto& mask = Access::scaledMask (overlay);
+
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const juce::uint32 keep = mask.getPixelAt (x, y).getAlpha();
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+            const juce::uint32 alpha = pixel->getAlpha();
+
+            if (keep == 255 || alpha == 0)
+                continue;
+
+            const juce::uint32 newAlpha = alpha * keep / 255;
+            const auto scale = [alpha, newAlpha] (juce::uint32 c) { return static_cast<juce::uint8> ((c * newAlpha + alpha / 2) / alpha); };
+            pixel->setARGB (static_cast<juce::uint8> (newAlpha), scale (pixel->getRed()), scale (pixel->getGreen()),
+                            scale (pixel->getBlue()));
+        }
+    }
+
+    return image;
+}
+
+// Paints, then checks both the painted output and the overlay's own image.
+void expectPaintMatchesReference (GlowOverlay& overlay, bool masked, const std::string& what)
+{
+    SCOPED_TRACE (what);
+    const auto painted = paintOf (overlay);
+    const auto expected = referenceGlow (overlay, GlowSettings {}, masked);
+
+    EXPECT_TRUE (samePixels (painted, expected));
+    EXPECT_TRUE (samePixels (Access::glowImage (overlay), expected));
+}
+
+TEST (GlowOverlayMatchesReference, EveryPixelForLevelsCentresMasksAndSizes)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (GlowOverlay&)> drive;
+    } levels[] = {
+        { "pulse rising", [] (GlowOverlay& o) { o.triggerPulse(); for (int i = 0; i < 8; ++i) tick (o); } },
+        { "pulse mid", [] (GlowOverlay& o) { o.triggerPulse(); for (int i = 0; i < 26; ++i) tick (o); } },
+        { "pulse falling", [] (GlowOverlay& o) { o.triggerPulse(); for (int i = 0; i < 56; ++i) tick (o); } },
+        { "breathing", [] (GlowOverlay& o) { o.setBreathing (true); for (int i = 0; i < 40; ++i) tick (o); } },
+        { "both at full", [] (GlowOverlay& o) { Access::setLevels (o, 1.0f, 1.0f); } },
+        { "centre glow alone", [] (GlowOverlay& o) { Access::setLevels (o, 0.7f, 0.0f); } },
+        { "mouse glow alone", [] (GlowOverlay& o) { Access::setLevels (o, 0.0f, 0.9f); } },
+        { "centre glow at its off level", [] (GlowOverlay& o) { Access::setLevels (o, 0.001f, 0.3f); } },
+        { "mouse glow at its off level", [] (GlowOverlay& o) { Access::setLevels (o, 0.5f, 0.001f); } },
+    };
+
+    // Each centre is painted twice: once after the move, once from the caches.
+    const juce::Point<float> centres[] = { { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 0.98f, 0.02f }, { 1.0f, 1.0f }, { 0.31f, 0.77f } };
+    const juce::Rectangle<int> sizes[] = { { 0, 0, 694, 607 }, { 0, 0, 693, 601 } };
+
+    for (const auto& size : sizes)
+    {
+        for (const bool masked : { false, true })
+        {
+            for (const auto& level : levels)
+            {
+                GlowOverlay overlay { GlowSettings {} };
+                overlay.stopTimer();
+                overlay.setBounds (size);
+
+                if (masked)
+                    overlay.setMaskImage (panelMask());
+
+                level.drive (overlay);
+
+                for (const auto& centre : centres)
+                {
+                    overlay.setGlowCentre (centre.x, centre.y);
+                    const auto what = size.toString().toStdString() + (masked ? ", masked, " : ", unmasked, ") + level.name
+                                      + ", centre " + centre.toString().toStdString();
+
+                    expectPaintMatchesReference (overlay, masked, what);
+                    expectPaintMatchesReference (overlay, masked, what + ", again");
+                }
+            }
+        }
+    }
+}
+
+TEST (GlowOverlayMatchesReference, EveryPixelAcrossResizesAndMaskChanges)
+{
+    GlowOverlay overlay { GlowSettings {} };
+    overlay.stopTimer();
+    overlay.setBounds (0, 0, 694, 607);
+    overlay.setMaskImage (panelMask());
+    overlay.triggerPulse();
+
+    const struct
+    {
+        const char* name;
+        bool masked;
+        std::function<void()> change;
+    } steps[] = {
+        { "first frame with the mask", true, [] {} },
+        { "from the cache", true, [&] { tick (overlay); } },
+        { "smaller, odd size", true, [&] { overlay.setSize (693, 601); } },
+        { "smaller, from the cache", true, [&] { tick (overlay); overlay.setGlowCentre (0.1f, 0.9f); } },
+        { "back to the full size", true, [&] { overlay.setSize (694, 607); } },
+        { "mask removed", false, [&] { overlay.setMaskImage ({}); tick (overlay); } },
+        { "mask removed, again", false, [&] { tick (overlay); } },
+        { "another mask", true, [&] { overlay.setMaskImage (maskWith (609, 539, { { 300, 270 }, { 0, 0 } }, 128)); } },
+        { "another mask, from the cache", true, [&] { tick (overlay); overlay.setGlowCentre (0.6f, 0.4f); } },
+        { "panel mask again", true, [&] { overlay.setMaskImage (panelMask()); } },
+        { "panel mask, from the cache", true, [&] { tick (overlay); } },
+    };
+
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < 5; ++i)
+            tick (overlay);
+
+        step.change();
+        expectPaintMatchesReference (overlay, step.masked, step.name);
+    }
 }
 } // namespace
