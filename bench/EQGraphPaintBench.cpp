@@ -94,7 +94,8 @@ static void BM_ResponseCurve (benchmark::State& state)
 
     for (auto _ : state)
     {
-        analyser.setEqSettings (gains, frequencies, qs, shelves, true, 40.0f, lowCutSlope, true, 14000.0f, highCutSlope);
+        analyser.setEqSettings (gains, frequencies, qs, shelves, true, 40.0f, lowCutSlope, true, 14000.0f,
+                                highCutSlope);
         auto points = analyser.getMagnitudeResponse (20.0f, 20000.0f);
         benchmark::DoNotOptimize (points.data());
     }

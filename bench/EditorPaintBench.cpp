@@ -24,7 +24,6 @@ void initialiseGui()
     static juce::ScopedJuceInitialiser_GUI gui;
 }
 
-
 void tick (juce::Timer& timer, int frames)
 {
     for (int i = 0; i < frames; ++i)
@@ -49,8 +48,9 @@ void playSome (MIRVELAudioProcessor& processor, int blocks)
     {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
-                buffer.setSample (c, i, 0.2f * std::sin (0.05f * static_cast<float> (b * 512 + i))
-                                            + 0.05f * (random.nextFloat() - 0.5f));
+                buffer.setSample (c, i,
+                                  0.2f * std::sin (0.05f * static_cast<float> (b * 512 + i))
+                                      + 0.05f * (random.nextFloat() - 0.5f));
 
         processor.processBlock (buffer, midi);
     }

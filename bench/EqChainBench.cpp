@@ -55,8 +55,8 @@ void runStereoBlocks (benchmark::State& state, bool busy)
     const auto frames = static_cast<int64_t> (state.iterations()) * benchBlock;
     state.SetItemsProcessed (frames);
     // Inverted rate: time per stereo frame.
-    state.counters["time/frame"] = benchmark::Counter (static_cast<double> (frames),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/frame"] =
+        benchmark::Counter (static_cast<double> (frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void EqChainFlatStereo (benchmark::State& state) { runStereoBlocks (state, false); }

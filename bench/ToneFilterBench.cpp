@@ -45,7 +45,8 @@ void runToneFilter (benchmark::State& state, bool moving)
     }
 
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["redesigns/block"] = benchmark::Counter ((double) filter.getNumRedesigns() / (double) state.iterations());
+    state.counters["redesigns/block"] =
+        benchmark::Counter ((double) filter.getNumRedesigns() / (double) state.iterations());
 }
 
 void BM_ToneFilterStereo512MovingTone (benchmark::State& state) { runToneFilter (state, true); }

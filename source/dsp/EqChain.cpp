@@ -119,7 +119,11 @@ struct StereoLanes
 
     static StereoLanes splat (double d) noexcept { return { d, d }; }
     static StereoLanes gather (double left, double right) noexcept { return { left, right }; }
-    void scatter (double& left, double& right) const noexcept { left = l; right = r; }
+    void scatter (double& left, double& right) const noexcept
+    {
+        left = l;
+        right = r;
+    }
 
     static StereoLanes load (const float* left, const float* right, int i) noexcept
     {
@@ -189,18 +193,15 @@ inline V runSection (Section<V>& s, const Coefficients<V>& c, V x) noexcept
 }
 
 #if MIRVEL_EQ_SSE2
-inline double lane (__m128d v, int index) noexcept
-{
-    return _mm_cvtsd_f64 (index == 0 ? v : _mm_unpackhi_pd (v, v));
-}
+inline double lane (__m128d v, int index) noexcept { return _mm_cvtsd_f64 (index == 0 ? v : _mm_unpackhi_pd (v, v)); }
 
 // The steady part of a mono cascade, where every section runs at every step:
 // sections 2j and 2j + 1 share a pair of lanes, each lane doing exactly what
 // the one-section-at-a-time loop does. An odd order leaves the last lane
 // filtering a copy nobody reads. Returns the first step it did not take.
 template <int order>
-int runSteadyStepsInPairs (Section<MonoLanes>* s, MonoLanes* pipe, const Coefficients<MonoLanes>& c,
-                           MonoLanes* samples, int i, int numSamples) noexcept
+int runSteadyStepsInPairs (Section<MonoLanes>* s, MonoLanes* pipe, const Coefficients<MonoLanes>& c, MonoLanes* samples,
+                           int i, int numSamples) noexcept
 {
     constexpr int numPairs = (order + 1) / 2;
     constexpr int lastPair = (order - 1) / 2;
@@ -233,7 +234,8 @@ int runSteadyStepsInPairs (Section<MonoLanes>* s, MonoLanes* pipe, const Coeffic
                                       : _mm_shuffle_pd (out[j - 1], out[j], 1);
             auto& q = p[j];
             out[j] = (swap ? runSection (pc, StereoLanes { in }, q.x2, q.x1, q.y2, q.y1)
-                           : runSection (pc, StereoLanes { in }, q.x1, q.x2, q.y1, q.y2)).v;
+                           : runSection (pc, StereoLanes { in }, q.x1, q.x2, q.y1, q.y2))
+                         .v;
         }
 
         samples[index - (order - 1)] = { lane (out[lastPair], lastLane) };
@@ -377,10 +379,7 @@ bool isFinite (double v) noexcept { return std::abs (v) <= DBL_MAX; }
 } // namespace
 
 //==============================================================================
-EqChain::EqChain()
-{
-    reset();
-}
+EqChain::EqChain() { reset(); }
 
 void EqChain::prepare (double newSampleRate)
 {
@@ -522,10 +521,10 @@ void EqChain::designFilters() noexcept
         bandCoefficients[i] = makeBandCoefficients (i, frequencies[i], gains[i], qSmoothers[i].getCurrentValue());
     }
 
-    designCut (settings.lowCutEnabled, settings.lowCutSlope, lowCutSmoother.getCurrentValue(), true,
-               lowCutOrder, lowCutCoefficients);
-    designCut (settings.highCutEnabled, settings.highCutSlope, highCutSmoother.getCurrentValue(), false,
-               highCutOrder, highCutCoefficients);
+    designCut (settings.lowCutEnabled, settings.lowCutSlope, lowCutSmoother.getCurrentValue(), true, lowCutOrder,
+               lowCutCoefficients);
+    designCut (settings.highCutEnabled, settings.highCutSlope, highCutSmoother.getCurrentValue(), false, highCutOrder,
+               highCutCoefficients);
 
     // Bands that overlap share their boost: each gives up to 30 % when another
     // active band sits less than an octave away.
@@ -625,8 +624,8 @@ BandCoefficients EqChain::makeBandCoefficients (int band, float frequencyHz, flo
     return r;
 }
 
-void EqChain::designCut (bool enabled, float slopeCode, float frequencyHz, bool isHighPass,
-                         int& order, CutCoefficients& coefficients) const noexcept
+void EqChain::designCut (bool enabled, float slopeCode, float frequencyHz, bool isHighPass, int& order,
+                         CutCoefficients& coefficients) const noexcept
 {
     order = 0;
     coefficients = unitCut();
@@ -699,8 +698,10 @@ void EqChain::filterBlock (float* left, float* right, int numSamples) noexcept
             pairY1[j] = BandPair::gather (y1[a].v, y1[b].v);
             pairY2[j] = BandPair::gather (y2[a].v, y2[b].v);
             pairWeights[j] = BandPair::gather (weights[a].v, weights[b].v);
-            pairC[j] = { BandPair::gather (bandC[a].b0.v, bandC[b].b0.v), BandPair::gather (bandC[a].b1.v, bandC[b].b1.v),
-                         BandPair::gather (bandC[a].b2.v, bandC[b].b2.v), BandPair::gather (bandC[a].a1.v, bandC[b].a1.v),
+            pairC[j] = { BandPair::gather (bandC[a].b0.v, bandC[b].b0.v),
+                         BandPair::gather (bandC[a].b1.v, bandC[b].b1.v),
+                         BandPair::gather (bandC[a].b2.v, bandC[b].b2.v),
+                         BandPair::gather (bandC[a].a1.v, bandC[b].a1.v),
                          BandPair::gather (bandC[a].a2.v, bandC[b].a2.v) };
         }
     }
@@ -794,8 +795,8 @@ void EqChain::filterBlock (float* left, float* right, int numSamples) noexcept
             // the sums above; only the weighted sum is taken one band at a time.
             // A single-section cut is one slow recurrence on its own, so it runs in
             // the same loop as the bands, where its latency overlaps theirs.
-            auto runPairedBands = [&] (auto cleanEverySample, auto lowInLoop, auto highInLoop, int i,
-                                       const V& newX1, V& oldX2, const BandPair* newY1, BandPair* oldY2) noexcept
+            auto runPairedBands = [&] (auto cleanEverySample, auto lowInLoop, auto highInLoop, int i, const V& newX1,
+                                       V& oldX2, const BandPair* newY1, BandPair* oldY2) noexcept
             {
                 constexpr bool cleanAlways = decltype (cleanEverySample)::value;
                 const V x = decltype (lowInLoop)::value ? runSection (low[0], lowC, samples[i]) : samples[i];

@@ -86,8 +86,8 @@ public:
 private:
     BandCoefficients makePeakCoefficients (float frequencyHz, float gainDb, float q) const noexcept;
     BandCoefficients makeBandCoefficients (int band, float frequencyHz, float gainDb, float q) const noexcept;
-    void designCut (bool enabled, float slopeCode, float frequencyHz, bool isHighPass,
-                    int& order, CutCoefficients& coefficients) const noexcept;
+    void designCut (bool enabled, float slopeCode, float frequencyHz, bool isHighPass, int& order,
+                    CutCoefficients& coefficients) const noexcept;
     double designFrequency (float frequencyHz) const noexcept;
     void advanceSmoothers (int numSamples) noexcept;
     void designFilters() noexcept;

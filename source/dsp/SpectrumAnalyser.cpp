@@ -7,7 +7,8 @@ SpectrumAnalyser::SpectrumAnalyser()
 {
     // Symmetric Hann, in single precision: 0 at both ends.
     for (int j = 0; j < fftSize; ++j)
-        window[(size_t) j] = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) j / (float) (fftSize - 1)));
+        window[(size_t) j] =
+            0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) j / (float) (fftSize - 1)));
 
     for (auto& magnitude : magnitudes)
         magnitude.store (0.0f, std::memory_order_relaxed);
@@ -106,7 +107,8 @@ void SpectrumAnalyser::readOut (const float* linearMagnitudes, float* decibels) 
         const auto lo = (size_t) juce::jmax (0, k - emphasisHalfWidth);
         const auto hi = (size_t) juce::jmin (numBins - 1, k + emphasisHalfWidth);
         const auto level = levels[(size_t) k];
-        const auto peak = *std::max_element (levels.begin() + (std::ptrdiff_t) lo, levels.begin() + (std::ptrdiff_t) hi + 1);
+        const auto peak =
+            *std::max_element (levels.begin() + (std::ptrdiff_t) lo, levels.begin() + (std::ptrdiff_t) hi + 1);
         const auto gap = peak - level;
 
         decibels[k] = gap < emphasisThresholdDb ? level + emphasisFactor * (emphasisThresholdDb - gap) : level;

@@ -13,14 +13,16 @@ enum class Shelf
 // The cookbook shelves exactly as JUCE's makeLowShelf / makeHighShelf compute
 // them (single precision, normalised by a0), but written into an existing
 // second-order object instead of a newly allocated one.
-void designShelf (ToneFilter::Coefficients& target, Shelf shelf, double sampleRate, float frequency, float gainDb) noexcept
+void designShelf (ToneFilter::Coefficients& target, Shelf shelf, double sampleRate, float frequency,
+                  float gainDb) noexcept
 {
     const auto gainFactor = juce::jmax (1.0e-15f, juce::Decibels::decibelsToGain (gainDb));
 
     const auto A = juce::jmax (0.0f, std::sqrt (gainFactor));
     const auto aminus1 = A - 1;
     const auto aplus1 = A + 1;
-    const auto omega = (2 * juce::MathConstants<float>::pi * juce::jmax (frequency, 2.0f)) / static_cast<float> (sampleRate);
+    const auto omega =
+        (2 * juce::MathConstants<float>::pi * juce::jmax (frequency, 2.0f)) / static_cast<float> (sampleRate);
     const auto coso = std::cos (omega);
     const auto beta = std::sin (omega) * std::sqrt (A) / ToneFilter::shelfQ;
     const auto aminus1TimesCoso = aminus1 * coso;

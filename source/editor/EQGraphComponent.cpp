@@ -42,7 +42,6 @@ void write (juce::RangedAudioParameter* parameter, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-
 juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& apvts, const juce::String& id)
 {
     auto* parameter = apvts.getParameter (id);
@@ -50,10 +49,7 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& a
     return parameter;
 }
 
-juce::Image loadImage (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
+juce::Image loadImage (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 } // namespace
 
 EQGraphComponent::WritableParameters::WritableParameters (juce::AudioProcessorValueTreeState& apvts)
@@ -142,10 +138,12 @@ juce::Point<float> EQGraphComponent::getBandPosition (int bandIndex) const
     }
 
     if (bandIndex == BandIndex::lowCut)
-        return { w * frequencyToProportion (values.lowcutFreq->load()) + plotInset + lowCutNodeOffset, h * 0.5f + plotInset };
+        return { w * frequencyToProportion (values.lowcutFreq->load()) + plotInset + lowCutNodeOffset,
+                 h * 0.5f + plotInset };
 
     if (bandIndex == BandIndex::highCut)
-        return { w * frequencyToProportion (values.highcutFreq->load()) + plotInset + highCutNodeOffset, h * 0.5f + plotInset };
+        return { w * frequencyToProportion (values.highcutFreq->load()) + plotInset + highCutNodeOffset,
+                 h * 0.5f + plotInset };
 
     return {};
 }
@@ -182,8 +180,8 @@ juce::String EQGraphComponent::nodeText (int bandIndex, float frequencyHz, float
 EQGraphComponent::GestureSet EQGraphComponent::pressGestures (int bandIndex) const noexcept
 {
     if (BandIndex::isBand (bandIndex))
-        return { { parameters.bandFreq[bandIndex - 1], parameters.bandGain[bandIndex - 1],
-                   parameters.freqGlobal, parameters.gainGlobal },
+        return { { parameters.bandFreq[bandIndex - 1], parameters.bandGain[bandIndex - 1], parameters.freqGlobal,
+                   parameters.gainGlobal },
                  4 };
 
     if (bandIndex == BandIndex::lowCut)

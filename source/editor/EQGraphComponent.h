@@ -76,8 +76,7 @@ private:
     void loadIntoGlobalSlots (int bandIndex);
     void resetNode (int bandIndex);
     void clickNode (int bandIndex);
-    void drawNode (juce::Graphics& g, const juce::Image& image, juce::Point<float> centre,
-                   juce::Colour fallbackFill);
+    void drawNode (juce::Graphics& g, const juce::Image& image, juce::Point<float> centre, juce::Colour fallbackFill);
 
     MIRVELAudioProcessor& audioProcessor;
     ResponseAnalyser responseAnalyser;

@@ -57,8 +57,10 @@ void EQGraphComponent::paint (juce::Graphics& g)
     const float width = static_cast<float> (getWidth());
     const float height = static_cast<float> (getHeight());
 
-    const juce::Rectangle<float> plotArea { 10.0f, 10.0f, std::max (width - 20.0f, 0.0f), std::max (height - 20.0f, 0.0f) };
-    const juce::Rectangle<float> spectrumArea { 11.5f, 14.0f, std::max (plotArea.getWidth() - 3.0f, 0.0f), plotArea.getHeight() };
+    const juce::Rectangle<float> plotArea { 10.0f, 10.0f, std::max (width - 20.0f, 0.0f),
+                                            std::max (height - 20.0f, 0.0f) };
+    const juce::Rectangle<float> spectrumArea { 11.5f, 14.0f, std::max (plotArea.getWidth() - 3.0f, 0.0f),
+                                                plotArea.getHeight() };
 
     drawSpectrum (g, spectrumArea);
     drawToneLine (g, plotArea);
@@ -115,15 +117,16 @@ void EQGraphComponent::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> a
     line.preallocateSpace (3 * (static_cast<int> (spectrum.size()) / 3 + 2));
     bool started = false;
 
-    forEachDrawnBin ([&line, &started] (float x, float y)
-                     {
-                         if (started)
-                             line.lineTo (x, y);
-                         else
-                             line.startNewSubPath (x, y);
+    forEachDrawnBin (
+        [&line, &started] (float x, float y)
+        {
+            if (started)
+                line.lineTo (x, y);
+            else
+                line.startNewSubPath (x, y);
 
-                         started = true;
-                     });
+            started = true;
+        });
 
     if (! started)
         return;
@@ -182,18 +185,15 @@ void EQGraphComponent::drawResponseCurve (juce::Graphics& g, juce::Rectangle<flo
         gains[i] = bandGainValue (band);
         frequencies[i] = bandFreqValue (band);
         qs[i] = band == focused ? values.qGlobal->load() : audioProcessor.bandQ[static_cast<size_t> (band)].load();
-        shelves[i] = band == 1 ? audioProcessor.band1IsShelf.load()
-                               : (band == 6 ? audioProcessor.band6IsShelf.load() : false);
+        shelves[i] =
+            band == 1 ? audioProcessor.band1IsShelf.load() : (band == 6 ? audioProcessor.band6IsShelf.load() : false);
     }
 
     // The cut slopes always come from the Q store, whichever filter is in focus.
-    responseAnalyser.setEqSettings (gains, frequencies, qs, shelves,
-                                    isOn (values.lowcutEnabled->load()),
-                                    values.lowcutFreq->load(),
-                                    SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::lowCut].load()),
-                                    isOn (values.highcutEnabled->load()),
-                                    values.highcutFreq->load(),
-                                    SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::highCut].load()));
+    responseAnalyser.setEqSettings (
+        gains, frequencies, qs, shelves, isOn (values.lowcutEnabled->load()), values.lowcutFreq->load(),
+        SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::lowCut].load()), isOn (values.highcutEnabled->load()),
+        values.highcutFreq->load(), SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::highCut].load()));
 
     const auto points = responseAnalyser.getMagnitudeResponse (minDisplayHz, maxDisplayHz);
 
@@ -247,12 +247,8 @@ void EQGraphComponent::drawNode (juce::Graphics& g, const juce::Image& image, ju
 
         // A third of the image's size, centred on the node.
         g.setOpacity (1.0f);
-        g.drawImage (image,
-                     static_cast<int> (centre.x - fw / 6.0f),
-                     static_cast<int> (centre.y - fh / 6.0f),
-                     static_cast<int> (fw / 3.0f),
-                     static_cast<int> (fh / 3.0f),
-                     0, 0, iw, ih);
+        g.drawImage (image, static_cast<int> (centre.x - fw / 6.0f), static_cast<int> (centre.y - fh / 6.0f),
+                     static_cast<int> (fw / 3.0f), static_cast<int> (fh / 3.0f), 0, 0, iw, ih);
         return;
     }
 
@@ -271,8 +267,8 @@ void EQGraphComponent::drawBandNodes (juce::Graphics& g)
         auto centre = getBandPosition (band);
         centre.y += nodeDrawOffsetY;
 
-        const bool shelf = (band == 1 && audioProcessor.band1IsShelf.load())
-                           || (band == 6 && audioProcessor.band6IsShelf.load());
+        const bool shelf =
+            (band == 1 && audioProcessor.band1IsShelf.load()) || (band == 6 && audioProcessor.band6IsShelf.load());
         const auto& candidate = shelf && activeNodeImage.isValid() ? activeNodeImage : bandNodeImages[band - 1];
 
         // An undecodable image leaves the previous node's image in the slot.

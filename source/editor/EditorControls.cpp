@@ -76,8 +76,8 @@ void MIRVELAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
         else if (BandIndex::isCut (band))
         {
             const bool low = band == BandIndex::lowCut;
-            const float clamped = low ? juce::jlimit (lowCutMinHz, lowCutMaxHz, value)
-                                      : juce::jlimit (highCutMinHz, highCutMaxHz, value);
+            const float clamped =
+                low ? juce::jlimit (lowCutMinHz, lowCutMaxHz, value) : juce::jlimit (highCutMinHz, highCutMaxHz, value);
 
             writeParameter (low ? ParamIDs::lowcutFreq : ParamIDs::highcutFreq, clamped);
 

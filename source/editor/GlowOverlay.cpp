@@ -66,7 +66,8 @@ juce::Rectangle<int> largestCutRectangle (const juce::Image::BitmapData& keep, i
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
-            heights[static_cast<size_t> (x)] = *keep.getPixelPointer (x, y) == 0 ? heights[static_cast<size_t> (x)] + 1 : 0;
+            heights[static_cast<size_t> (x)] =
+                *keep.getPixelPointer (x, y) == 0 ? heights[static_cast<size_t> (x)] + 1 : 0;
 
         stack.clear();
 
@@ -93,7 +94,8 @@ juce::Rectangle<int> largestCutRectangle (const juce::Image::BitmapData& keep, i
 }
 
 // The renderer's colour table for a gradient whose geometry the map was built for.
-void colourTable (juce::ColourGradient& gradient, const RadialGradientIndexMap& map, std::vector<juce::PixelARGB>& colours)
+void colourTable (juce::ColourGradient& gradient, const RadialGradientIndexMap& map,
+                  std::vector<juce::PixelARGB>& colours)
 {
     // The renderer multiplies the fill's opacity in first; Graphics fills at 1.
     gradient.multiplyOpacity (1.0f);
@@ -124,8 +126,8 @@ inline void fadeByMask (juce::PixelARGB& pixel, juce::uint32 keep)
     const auto scale = [alpha, newAlpha] (juce::uint32 c)
     { return static_cast<juce::uint8> ((c * newAlpha + alpha / 2) / alpha); };
 
-    pixel.setARGB (static_cast<juce::uint8> (newAlpha),
-                   scale (pixel.getRed()), scale (pixel.getGreen()), scale (pixel.getBlue()));
+    pixel.setARGB (static_cast<juce::uint8> (newAlpha), scale (pixel.getRed()), scale (pixel.getGreen()),
+                   scale (pixel.getBlue()));
 }
 } // namespace
 
@@ -157,10 +159,7 @@ void GlowOverlay::triggerPulse()
     pulsePhase = 0.0f;
 }
 
-void GlowOverlay::setBreathing (bool shouldBreathe)
-{
-    breathingEnabled = shouldBreathe;
-}
+void GlowOverlay::setBreathing (bool shouldBreathe) { breathingEnabled = shouldBreathe; }
 
 void GlowOverlay::setGlowCentre (float x, float y)
 {
@@ -266,8 +265,8 @@ juce::ColourGradient GlowOverlay::centreGradient() const
     const float cx = w / 2.0f;
     const float cy = h / 2.0f;
 
-    juce::ColourGradient gradient (white.withAlpha (level), cx, cy,
-                                   settings.edgeColour.withAlpha (0.0f), cx + centreGlowRadius * r, cy, true);
+    juce::ColourGradient gradient (white.withAlpha (level), cx, cy, settings.edgeColour.withAlpha (0.0f),
+                                   cx + centreGlowRadius * r, cy, true);
     gradient.addColour (0.1, white.withAlpha (0.85f * level));
     gradient.addColour (0.25, settings.midColour.withAlpha (0.6f * level));
     gradient.addColour (0.4, settings.midColour.withAlpha (0.35f * level));
@@ -290,8 +289,8 @@ juce::ColourGradient GlowOverlay::mouseGradient() const
     const float level = baseLevel;
     const auto [centre, radius] = mouseGlowCircle();
 
-    juce::ColourGradient gradient (white.withAlpha (level), centre.x, centre.y,
-                                   settings.edgeColour.withAlpha (0.0f), centre.x + radius, centre.y, true);
+    juce::ColourGradient gradient (white.withAlpha (level), centre.x, centre.y, settings.edgeColour.withAlpha (0.0f),
+                                   centre.x + radius, centre.y, true);
     gradient.addColour (0.15, white.withAlpha (0.75f * level));
     gradient.addColour (0.3, settings.midColour.withAlpha (0.45f * level));
     gradient.addColour (0.5, settings.edgeColour.withAlpha (0.15f * level));
@@ -308,10 +307,7 @@ juce::Rectangle<int> GlowOverlay::mouseReach() const
         .expanded (1);
 }
 
-void GlowOverlay::renderGlow()
-{
-    composeGlow (nullptr);
-}
+void GlowOverlay::renderGlow() { composeGlow (nullptr); }
 
 void GlowOverlay::renderMaskedGlow()
 {
@@ -461,9 +457,7 @@ void GlowOverlay::rebuildScaledMask()
 
     const auto alphas = maskAlphas (maskImage);
     const auto maskOpaque = [&] (int mx, int my)
-    {
-        return mx >= 0 && my >= 0 && mx < mw && my < mh && alphas[static_cast<size_t> (my * mw + mx)] > 0;
-    };
+    { return mx >= 0 && my >= 0 && mx < mw && my < mh && alphas[static_cast<size_t> (my * mw + mx)] > 0; };
 
     juce::Image::BitmapData keep (scaledMask, juce::Image::BitmapData::readWrite);
     const auto keepAt = [&keep] (int x, int y) -> juce::uint8& { return *keep.getPixelPointer (x, y); };
@@ -491,7 +485,8 @@ void GlowOverlay::rebuildScaledMask()
             {
                 if (maskOpaque (mx + offset.dx, my + offset.dy))
                 {
-                    keepAt (tx, ty) = static_cast<juce::uint8> (std::floor (offset.distance / static_cast<float> (feather) * 255.0f));
+                    keepAt (tx, ty) =
+                        static_cast<juce::uint8> (std::floor (offset.distance / static_cast<float> (feather) * 255.0f));
                     break;
                 }
             }

@@ -26,8 +26,7 @@ struct GlowSettings
 // A transparent layer over the whole window: a centre glow driven by a one-shot
 // pulse and a breathing, plus a small glow that follows the mouse. The mask cuts
 // the glow away where it is opaque and fades it in over a few pixels at its edge.
-class GlowOverlay : public juce::Component,
-                    public juce::Timer
+class GlowOverlay : public juce::Component, public juce::Timer
 {
 public:
     explicit GlowOverlay (const GlowSettings& settingsToUse);

@@ -1,7 +1,8 @@
 #include "editor/LogoLinkComponent.h"
 
 LogoLinkComponent::LogoLinkComponent (const juce::String& address, Launcher launcherToUse)
-    : linkUrl (address), launcher (std::move (launcherToUse))
+    : linkUrl (address),
+      launcher (std::move (launcherToUse))
 {
     if (! launcher)
         launcher = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
@@ -34,15 +35,9 @@ bool LogoLinkComponent::isOpenableAddress (const juce::String& address)
     return host.isNotEmpty() && ! host.startsWithChar ('@') && ! host.startsWithChar (':');
 }
 
-void LogoLinkComponent::mouseEnter (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
+void LogoLinkComponent::mouseEnter (const juce::MouseEvent&) { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
 
-void LogoLinkComponent::mouseExit (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-}
+void LogoLinkComponent::mouseExit (const juce::MouseEvent&) { setMouseCursor (juce::MouseCursor::NormalCursor); }
 
 void LogoLinkComponent::mouseDown (const juce::MouseEvent&)
 {

@@ -9,7 +9,7 @@ namespace
 const juce::Colour pointerColour { 0xff696865 };
 
 constexpr float imageScale = 0.75f;
-constexpr float sweepRadians = 4.537856f;  // 260 degrees
+constexpr float sweepRadians = 4.537856f;    // 260 degrees
 constexpr float startRadians = 0.017453292f; // 1 degree
 } // namespace
 
@@ -20,13 +20,11 @@ NeomorphicLookAndFeel::NeomorphicLookAndFeel()
     setColour (juce::TextButton::textColourOffId, juce::Colour (0xff696865));
     setColour (juce::TextButton::textColourOnId, juce::Colour (0xff696865));
 
-    knobImage = juce::ImageCache::getFromMemory (BinaryData::new_knob_lines_3_png, BinaryData::new_knob_lines_3_pngSize);
+    knobImage =
+        juce::ImageCache::getFromMemory (BinaryData::new_knob_lines_3_png, BinaryData::new_knob_lines_3_pngSize);
 }
 
-NeomorphicLookAndFeel::~NeomorphicLookAndFeel()
-{
-    knobImage = {};
-}
+NeomorphicLookAndFeel::~NeomorphicLookAndFeel() { knobImage = {}; }
 
 void NeomorphicLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)

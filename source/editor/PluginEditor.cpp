@@ -23,10 +23,7 @@ const juce::Colour readoutBackground = juce::Colour (0xff696865).withAlpha (stat
 
 constexpr float readoutFontHeight = 18.0f;
 
-juce::Image loadImage (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
+juce::Image loadImage (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 } // namespace
 
 MIRVELAudioProcessorEditor::MIRVELAudioProcessorEditor (MIRVELAudioProcessor& p)
@@ -37,10 +34,10 @@ MIRVELAudioProcessorEditor::MIRVELAudioProcessorEditor (MIRVELAudioProcessor& p)
       logoLink (logoLinkAddress)
 {
     backgroundImage = loadImage (BinaryData::MIRVEL_Ui_Change_BG_4_png, BinaryData::MIRVEL_Ui_Change_BG_4_pngSize);
-    extendedBackgroundImage = loadImage (BinaryData::MIRVEL_Ui_Change_BG_5_extended_png,
-                                         BinaryData::MIRVEL_Ui_Change_BG_5_extended_pngSize);
-    dbOctBackgroundImage = loadImage (BinaryData::MIRVEL_Ui_Change_BG_4_dbOct_png,
-                                      BinaryData::MIRVEL_Ui_Change_BG_4_dbOct_pngSize);
+    extendedBackgroundImage =
+        loadImage (BinaryData::MIRVEL_Ui_Change_BG_5_extended_png, BinaryData::MIRVEL_Ui_Change_BG_5_extended_pngSize);
+    dbOctBackgroundImage =
+        loadImage (BinaryData::MIRVEL_Ui_Change_BG_4_dbOct_png, BinaryData::MIRVEL_Ui_Change_BG_4_dbOct_pngSize);
     extendedDbOctBackgroundImage = loadImage (BinaryData::MIRVEL_Ui_Change_BG_5_extended_dbOct_png,
                                               BinaryData::MIRVEL_Ui_Change_BG_5_extended_dbOct_pngSize);
 
@@ -116,9 +113,9 @@ MIRVELAudioProcessorEditor::~MIRVELAudioProcessorEditor()
         knob->setLookAndFeel (nullptr);
 }
 
-void MIRVELAudioProcessorEditor::configureKnob (juce::Slider& knob, const juce::String& name,
-                                                const juce::String& tooltip, const juce::String& parameterID,
-                                                std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment)
+void MIRVELAudioProcessorEditor::configureKnob (
+    juce::Slider& knob, const juce::String& name, const juce::String& tooltip, const juce::String& parameterID,
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment)
 {
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -128,7 +125,7 @@ void MIRVELAudioProcessorEditor::configureKnob (juce::Slider& knob, const juce::
 
     if (audioProcessor.apvts.getParameter (parameterID) != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts,
-                                                                                              parameterID, knob);
+                                                                                             parameterID, knob);
 }
 
 void MIRVELAudioProcessorEditor::configureLabel (juce::Label& label)

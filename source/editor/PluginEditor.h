@@ -74,8 +74,8 @@ private:
     juce::Label graphTooltipLabel;
     juce::Label gainValueLabel, freqValueLabel, qValueLabel, toneValueLabel;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment, freqAttachment,
-        qAttachment, toneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment, freqAttachment, qAttachment,
+        toneAttachment;
 
     int lastFocusedBand = -1;
 

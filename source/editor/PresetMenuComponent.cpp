@@ -88,10 +88,7 @@ void PresetMenuComponent::setListOpen (bool shouldBeOpen)
     repaint();
 }
 
-bool PresetMenuComponent::hitTest (int x, int y)
-{
-    return isOpen || caretBounds.contains (x, y);
-}
+bool PresetMenuComponent::hitTest (int x, int y) { return isOpen || caretBounds.contains (x, y); }
 
 void PresetMenuComponent::mouseMove (const juce::MouseEvent& event)
 {
@@ -101,10 +98,7 @@ void PresetMenuComponent::mouseMove (const juce::MouseEvent& event)
     repaint();
 }
 
-void PresetMenuComponent::mouseExit (const juce::MouseEvent&)
-{
-    repaint();
-}
+void PresetMenuComponent::mouseExit (const juce::MouseEvent&) { repaint(); }
 
 void PresetMenuComponent::mouseDown (const juce::MouseEvent& event)
 {
@@ -143,8 +137,8 @@ void PresetMenuComponent::paint (juce::Graphics& g)
     {
         const bool top = hoveredRow == 0;
         juce::Path rounded;
-        rounded.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                     highlightCorner, highlightCorner, top, top, ! top, ! top);
+        rounded.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(), highlightCorner,
+                                     highlightCorner, top, top, ! top, ! top);
         g.fillPath (rounded);
     }
     else

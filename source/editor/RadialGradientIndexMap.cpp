@@ -26,12 +26,11 @@ bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleLis
 }
 } // namespace
 
-bool RadialGradientIndexMap::isBuiltFor (const juce::ColourGradient& gradient, const juce::RectangleList<int>& region) const
+bool RadialGradientIndexMap::isBuiltFor (const juce::ColourGradient& gradient,
+                                         const juce::RectangleList<int>& region) const
 {
-    return numColours == gradient.getNumColours()
-           && start == rendererPoint (gradient.point1)
-           && end == rendererPoint (gradient.point2)
-           && sameRectangles (builtRegion, region);
+    return numColours == gradient.getNumColours() && start == rendererPoint (gradient.point1)
+           && end == rendererPoint (gradient.point2) && sameRectangles (builtRegion, region);
 }
 
 void RadialGradientIndexMap::build (const juce::ColourGradient& gradient, const juce::RectangleList<int>& region)
@@ -82,7 +81,8 @@ void RadialGradientIndexMap::build (const juce::ColourGradient& gradient, const 
                 x *= x;
                 x += dy;
 
-                *index++ = static_cast<juce::uint16> (x >= maxDist ? lastIndex : juce::roundToInt (std::sqrt (x) * invScale));
+                *index++ =
+                    static_cast<juce::uint16> (x >= maxDist ? lastIndex : juce::roundToInt (std::sqrt (x) * invScale));
             }
         }
     }

@@ -27,15 +27,9 @@ void ResponseAnalyser::prepare (double newSampleRate)
     eqChain.prepare (newSampleRate);
 }
 
-void ResponseAnalyser::setEqSettings (const float gains[6],
-                                      const float frequencies[6],
-                                      const float qs[6],
-                                      const bool shelves[6],
-                                      bool lowCutEnabled,
-                                      float lowCutFrequency,
-                                      float lowCutSlope,
-                                      bool highCutEnabled,
-                                      float highCutFrequency,
+void ResponseAnalyser::setEqSettings (const float gains[6], const float frequencies[6], const float qs[6],
+                                      const bool shelves[6], bool lowCutEnabled, float lowCutFrequency,
+                                      float lowCutSlope, bool highCutEnabled, float highCutFrequency,
                                       float highCutSlope)
 {
     auto& s = eqChain.settings;

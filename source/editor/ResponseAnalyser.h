@@ -21,16 +21,9 @@ public:
 
     void prepare (double newSampleRate);
 
-    void setEqSettings (const float gains[6],
-                        const float frequencies[6],
-                        const float qs[6],
-                        const bool shelves[6],
-                        bool lowCutEnabled,
-                        float lowCutFrequency,
-                        float lowCutSlope,
-                        bool highCutEnabled,
-                        float highCutFrequency,
-                        float highCutSlope);
+    void setEqSettings (const float gains[6], const float frequencies[6], const float qs[6], const bool shelves[6],
+                        bool lowCutEnabled, float lowCutFrequency, float lowCutSlope, bool highCutEnabled,
+                        float highCutFrequency, float highCutSlope);
 
     std::vector<Point> getMagnitudeResponse (float minHz, float maxHz);
 

@@ -1,5 +1,5 @@
-#include "processor/PluginProcessor.h"
 #include "processor/ParameterDefaults.h"
+#include "processor/PluginProcessor.h"
 #include "processor/SlopeCode.h"
 
 #include <cmath>
@@ -32,10 +32,7 @@ void MIRVELAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     isPrepared.store (true);
 }
 
-void MIRVELAudioProcessor::releaseResources()
-{
-    isPrepared.store (false);
-}
+void MIRVELAudioProcessor::releaseResources() { isPrepared.store (false); }
 
 void MIRVELAudioProcessor::ensureMonoMixCapacity (int numSamples)
 {
@@ -124,12 +121,9 @@ MIRVELAudioProcessor::ParameterSnapshot MIRVELAudioProcessor::readParameterSnaps
 
 void MIRVELAudioProcessor::resetShelvesAtDefaults (const ParameterSnapshot& s) noexcept
 {
-    const bool keyParametersAtDefaults = std::abs (s.band1Freq - 60.0f) < 1.0f
-                                         && std::abs (s.band1Gain) < 0.1f
-                                         && std::abs (s.band6Freq - 6090.0f) < 1.0f
-                                         && std::abs (s.band6Gain) < 0.1f
-                                         && std::abs (s.qGlobal - defaultQ) < 0.01f
-                                         && ! isOn (s.lowcutEnabled)
+    const bool keyParametersAtDefaults = std::abs (s.band1Freq - 60.0f) < 1.0f && std::abs (s.band1Gain) < 0.1f
+                                         && std::abs (s.band6Freq - 6090.0f) < 1.0f && std::abs (s.band6Gain) < 0.1f
+                                         && std::abs (s.qGlobal - defaultQ) < 0.01f && ! isOn (s.lowcutEnabled)
                                          && ! isOn (s.highcutEnabled);
     if (! keyParametersAtDefaults)
         return;

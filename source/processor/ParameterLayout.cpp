@@ -7,17 +7,11 @@ namespace
 using Range = juce::NormalisableRange<float>;
 using TextFunction = std::function<juce::String (float, int)>;
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id,
-                                                      const juce::String& name,
-                                                      Range range,
-                                                      float defaultValue,
-                                                      TextFunction toText)
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name, Range range,
+                                                      float defaultValue, TextFunction toText)
 {
     return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 0 },
-        name,
-        range,
-        defaultValue,
+        juce::ParameterID { id, 0 }, name, range, defaultValue,
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (toText)));
 }
 
@@ -64,39 +58,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout MIRVELAudioProcessor::create
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
     for (int band = 1; band <= 7; ++band)
-        parameters.push_back (makeFloat (ParamIDs::bandGain (band),
-                                         "Band " + juce::String (band) + " Gain",
-                                         gainRange,
-                                         0.0f,
-                                         gainText));
+        parameters.push_back (
+            makeFloat (ParamIDs::bandGain (band), "Band " + juce::String (band) + " Gain", gainRange, 0.0f, gainText));
 
     for (int band = 1; band <= 7; ++band)
-        parameters.push_back (makeFloat (ParamIDs::bandFreq (band),
-                                         "Band " + juce::String (band) + " Frequency",
-                                         frequencyRange,
-                                         ParameterDefaults::bandFrequency (band),
-                                         frequencyText));
+        parameters.push_back (makeFloat (ParamIDs::bandFreq (band), "Band " + juce::String (band) + " Frequency",
+                                         frequencyRange, ParameterDefaults::bandFrequency (band), frequencyText));
 
     parameters.push_back (makeFloat (ParamIDs::qGlobal, "Q", { 0.03f, 20.0f, 0.001f, 0.4f }, 0.707f, qText));
     parameters.push_back (makeFloat (ParamIDs::gainGlobal, "dB", gainRange, 0.0f, gainText));
     parameters.push_back (makeFloat (ParamIDs::freqGlobal, "hz", frequencyRange, 1000.0f, frequencyText));
     parameters.push_back (makeFloat (ParamIDs::tone, "Tone", { 0.0f, 1.0f, 0.01f, 1.0f }, 0.5f, toneText));
 
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID { ParamIDs::highcutEnabled, 0 }, "High Cut Enabled", false));
-    parameters.push_back (makeFloat (ParamIDs::highcutFreq,
-                                     "High Cut Frequency",
-                                     { 120.0f, 20000.0f, 10.0f, 0.5f },
-                                     16000.0f,
-                                     highCutFrequencyText));
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::highcutEnabled, 0 },
+                                                                      "High Cut Enabled", false));
+    parameters.push_back (makeFloat (ParamIDs::highcutFreq, "High Cut Frequency", { 120.0f, 20000.0f, 10.0f, 0.5f },
+                                     16000.0f, highCutFrequencyText));
     parameters.push_back (makeFloat (ParamIDs::highcutQ, "High Cut Q", { 0.5f, 2.0f, 0.1f, 1.0f }, 0.707f, cutQText));
 
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID { ParamIDs::lowcutEnabled, 0 }, "Low Cut Enabled", false));
-    parameters.push_back (makeFloat (ParamIDs::lowcutFreq,
-                                     "Low Cut Frequency",
-                                     { 20.0f, 8000.0f, 1.0f, 0.5f },
-                                     25.0f,
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::lowcutEnabled, 0 },
+                                                                      "Low Cut Enabled", false));
+    parameters.push_back (makeFloat (ParamIDs::lowcutFreq, "Low Cut Frequency", { 20.0f, 8000.0f, 1.0f, 0.5f }, 25.0f,
                                      lowCutFrequencyText));
     parameters.push_back (makeFloat (ParamIDs::lowcutQ, "Low Cut Q", { 0.5f, 2.0f, 0.1f, 1.0f }, 0.707f, cutQText));
 

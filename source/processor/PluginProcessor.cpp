@@ -27,10 +27,7 @@ bool MIRVELAudioProcessor::acceptsMidi() const { return false; }
 bool MIRVELAudioProcessor::producesMidi() const { return false; }
 bool MIRVELAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* MIRVELAudioProcessor::createEditor()
-{
-    return new MIRVELAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* MIRVELAudioProcessor::createEditor() { return new MIRVELAudioProcessorEditor (*this); }
 
 bool MIRVELAudioProcessor::hasEditor() const { return true; }
 
@@ -66,7 +63,4 @@ void MIRVELAudioProcessor::requestEditorRepaint()
     }
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MIRVELAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MIRVELAudioProcessor(); }

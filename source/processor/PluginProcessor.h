@@ -101,7 +101,10 @@ private:
     // message thread, and never after the editor has gone.
     struct EditorRepaintRequest : private juce::AsyncUpdater
     {
-        explicit EditorRepaintRequest (juce::AudioProcessor& owner) : processor (owner) {}
+        explicit EditorRepaintRequest (juce::AudioProcessor& owner)
+            : processor (owner)
+        {
+        }
         ~EditorRepaintRequest() override { cancelPendingUpdate(); }
         void trigger() { triggerAsyncUpdate(); }
 

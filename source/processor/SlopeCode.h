@@ -19,14 +19,8 @@ inline int stepOf (float storedValue) noexcept
 }
 
 // The code of step F.
-inline float codeOfStep (int step) noexcept
-{
-    return (static_cast<float> (12 * step - 12) * 9.9f) / 60.0f + 0.1f;
-}
+inline float codeOfStep (int step) noexcept { return (static_cast<float> (12 * step - 12) * 9.9f) / 60.0f + 0.1f; }
 
 // The code of the step a stored slope value falls into.
-inline float slopeCode (float storedValue) noexcept
-{
-    return codeOfStep (stepOf (storedValue));
-}
+inline float slopeCode (float storedValue) noexcept { return codeOfStep (stepOf (storedValue)); }
 } // namespace SlopeCode

@@ -12,7 +12,9 @@ constexpr int maxDepth = 64;
 class PlainXmlScanner
 {
 public:
-    PlainXmlScanner (const char* text, int numBytes) : pos (text), end (text + numBytes)
+    PlainXmlScanner (const char* text, int numBytes)
+        : pos (text),
+          end (text + numBytes)
     {
         // JUCE's strings end at the first zero byte, and so does the text it parses.
         if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, static_cast<size_t> (numBytes))))
@@ -123,8 +125,9 @@ private:
 
         int digits = 0;
 
-        while (! atEnd() && (hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*pos)) >= 0
-                                 : juce::CharacterFunctions::isDigit (*pos)))
+        while (! atEnd()
+               && (hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*pos)) >= 0
+                       : juce::CharacterFunctions::isDigit (*pos)))
         {
             ++pos;
             ++digits;

@@ -47,8 +47,8 @@ TEST (EqChainAllocation, ProcessNeverAllocatesWhileSettingsChange)
             s.shelfMode[5] = block % 5 != 0;
             s.lowCutEnabled = block % 7 != 0;
             s.lowCutSlope = slopes[block % 6];
-            s.lowCutFrequencyHz = block % 11 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                                  : 20.0f + static_cast<float> (block % 8000);
+            s.lowCutFrequencyHz =
+                block % 11 == 0 ? std::numeric_limits<float>::quiet_NaN() : 20.0f + static_cast<float> (block % 8000);
             s.highCutEnabled = block % 4 != 0;
             s.highCutSlope = slopes[(block / 3) % 6];
             s.highCutFrequencyHz = 120.0f + static_cast<float> ((block * 13) % 19880);

@@ -9,7 +9,8 @@ TEST (ProcessorAllocation, ProcessBlockNeverAllocatesWhileTheHostChangesEverythi
     AudioThreadScenario scenario (processor);
     std::size_t allocations = 0;
 
-    scenario.run (3000, [&] (auto&& stream)
+    scenario.run (3000,
+                  [&] (auto&& stream)
                   {
                       ScopedAllocationCounter counter;
                       stream();

@@ -11,7 +11,8 @@
 class AudioThreadScenario
 {
 public:
-    explicit AudioThreadScenario (MIRVELAudioProcessor& p) : processor (p)
+    explicit AudioThreadScenario (MIRVELAudioProcessor& p)
+        : processor (p)
     {
         processor.prepareToPlay (48000.0, blockSize);
         processor.getStateInformation (savedState);
@@ -24,31 +25,34 @@ public:
     {
         std::atomic<bool> streaming { true };
 
-        std::thread host ([this, &streaming]
-                          {
-                              int step = 0;
-                              while (streaming.load())
-                                  hostStep (step++);
-                          });
+        std::thread host (
+            [this, &streaming]
+            {
+                int step = 0;
+                while (streaming.load())
+                    hostStep (step++);
+            });
 
-        std::thread audio ([this, numBlocks, &aroundAudio]
-                           {
-                               juce::AudioBuffer<float> buffer (2, blockSize);
-                               juce::MidiBuffer midi;
-                               juce::Random random (1);
+        std::thread audio (
+            [this, numBlocks, &aroundAudio]
+            {
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                juce::MidiBuffer midi;
+                juce::Random random (1);
 
-                               aroundAudio ([&]
-                                            {
-                                                for (int b = 0; b < numBlocks; ++b)
-                                                {
-                                                    for (int c = 0; c < 2; ++c)
-                                                        for (int i = 0; i < blockSize; ++i)
-                                                            buffer.setSample (c, i, 0.5f * random.nextFloat() - 0.25f);
+                aroundAudio (
+                    [&]
+                    {
+                        for (int b = 0; b < numBlocks; ++b)
+                        {
+                            for (int c = 0; c < 2; ++c)
+                                for (int i = 0; i < blockSize; ++i)
+                                    buffer.setSample (c, i, 0.5f * random.nextFloat() - 0.25f);
 
-                                                    processor.processBlock (buffer, midi);
-                                                }
-                                            });
-                           });
+                            processor.processBlock (buffer, midi);
+                        }
+                    });
+            });
 
         audio.join();
         streaming.store (false);
@@ -66,7 +70,9 @@ private:
         {
             case 0: processor.setCurrentProgram (step % 6); break;
             case 1: q->setValueNotifyingHost (static_cast<float> (step % 100) / 100.0f); break;
-            case 2: processor.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize())); break;
+            case 2:
+                processor.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
+                break;
             default: processor.focusedBand.store (step % 9 - 1); break;
         }
 

@@ -65,7 +65,9 @@ TEST_F (BlockProcessingTest, CutSlopesComeFromTheStoredSlopeWhateverTheFocus)
     const struct
     {
         float stored, code;
-    } cases[] { { 6.04f, 6.04f }, { 0.707f, 0.1f }, { 20.0f, 10.0f }, { 2.0f, 2.08f }, { -1.0f, 0.1f }, { 0.03f, 0.1f } };
+    } cases[] {
+        { 6.04f, 6.04f }, { 0.707f, 0.1f }, { 20.0f, 10.0f }, { 2.0f, 2.08f }, { -1.0f, 0.1f }, { 0.03f, 0.1f }
+    };
 
     for (const int focus : { -1, 0, 7 })
     {
@@ -106,8 +108,8 @@ TEST_F (BlockProcessingTest, ShelfResetNeedsAllSevenKeyParametersAtTheirDefaults
         float value;
         bool resets;
     } cases[] {
-        { "band1_gain", 0.0f, true },   { "band1_gain", 0.1f, false },  { "band1_freq", 61.0f, false },
-        { "band6_gain", -0.1f, false }, { "band6_freq", 6091.0f, false }, { "q_global", 0.72f, false },
+        { "band1_gain", 0.0f, true },   { "band1_gain", 0.1f, false },     { "band1_freq", 61.0f, false },
+        { "band6_gain", -0.1f, false }, { "band6_freq", 6091.0f, false },  { "q_global", 0.72f, false },
         { "q_global", 0.697f, true },   { "lowcut_enabled", 1.0f, false }, { "highcut_enabled", 1.0f, false },
     };
 

@@ -15,7 +15,11 @@
 class ChangeRecorder : public juce::AudioProcessorListener
 {
 public:
-    explicit ChangeRecorder (MIRVELAudioProcessor& p) : processor (p) { processor.addListener (this); }
+    explicit ChangeRecorder (MIRVELAudioProcessor& p)
+        : processor (p)
+    {
+        processor.addListener (this);
+    }
     ~ChangeRecorder() override { processor.removeListener (this); }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
@@ -27,7 +31,10 @@ public:
             focusAtQChange.push_back (processor.focusedBand.load());
     }
 
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ("begin ", index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        add ("begin ", index);
+    }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ("end ", index); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
@@ -111,7 +118,10 @@ protected:
         graph->mouseDown (mouseEvent (position, juce::ModifierKeys::leftButtonModifier));
     }
 
-    void dragTo (juce::Point<float> position) { graph->mouseDrag (mouseEvent (position, juce::ModifierKeys::leftButtonModifier)); }
+    void dragTo (juce::Point<float> position)
+    {
+        graph->mouseDrag (mouseEvent (position, juce::ModifierKeys::leftButtonModifier));
+    }
 
     void release (juce::Point<float> position, bool altDown = false)
     {

@@ -12,8 +12,7 @@ const Events band3Gestures { "begin band3_freq", "begin band3_gain", "begin freq
 const Events band4Gestures { "begin band4_freq", "begin band4_gain", "begin freq_global", "begin gain_global" };
 
 // The press already holds gestures open on the gain and frequency slots.
-const Events loadBandSlots { "set gain_global", "set freq_global",
-                             "begin q_global", "set q_global", "end q_global" };
+const Events loadBandSlots { "set gain_global", "set freq_global", "begin q_global", "set q_global", "end q_global" };
 
 const Events storeBand2 { "begin band2_gain", "set band2_gain", "end band2_gain",
                           "begin band2_freq", "set band2_freq", "end band2_freq" };
@@ -53,8 +52,7 @@ TEST_F (EQGraphInteractionTest, NodesSitAtTheirFrequencyAndGainWithTheirOffsets)
         { 0, 31.021f, 108.5f },  // low cut, 25 Hz, 6 px right
         { 1, 87.954f, 108.5f },  // 60 Hz, 4 px right
         { 7, 461.979f, 108.5f }, // high cut, 16 kHz, 2 px right
-        { -1, 0.0f, 0.0f },
-        { 8, 0.0f, 0.0f },
+        { -1, 0.0f, 0.0f },      { 8, 0.0f, 0.0f },
     };
 
     for (const auto& d : defaults)
@@ -68,15 +66,16 @@ TEST_F (EQGraphInteractionTest, NodesSitAtTheirFrequencyAndGainWithTheirOffsets)
         bool extended;
         float gain, proportion;
     } gains[] {
-        { false, 18.0f, 0.0f }, { false, -18.0f, 1.0f }, { false, 0.0f, 0.5f },
+        { false, 18.0f, 0.0f },         { false, -18.0f, 1.0f }, { false, 0.0f, 0.5f },
         { false, 30.0f, -1.0f / 3.0f }, // outside the plot, not clamped
-        { true, 30.0f, 0.0f },  { true, -30.0f, 1.0f },  { true, 18.0f, 0.2f },
+        { true, 30.0f, 0.0f },          { true, -30.0f, 1.0f },  { true, 18.0f, 0.2f },
     };
 
     for (const auto& c : gains)
     {
         graph->extendedRange = c.extended;
-        EXPECT_NEAR (graph->gainToProportion (c.gain), c.proportion, 1.0e-6f) << c.gain << " dB, extended " << c.extended;
+        EXPECT_NEAR (graph->gainToProportion (c.gain), c.proportion, 1.0e-6f)
+            << c.gain << " dB, extended " << c.extended;
     }
 
     graph->extendedRange = false;
@@ -106,9 +105,12 @@ TEST_F (EQGraphInteractionTest, HitTestPrefersCutsThenLowerBandsWithinAStrictTen
         { "low cut beside band 1", [this] { set (ParamIDs::lowcutFreq, 60.0f); }, [this] { return node (1); }, 0 },
         { "high cut beside band 6", [this] { set (ParamIDs::highcutFreq, 6090.0f); }, [this] { return node (6); }, 7 },
         { "low cut beside high cut",
-          [this] { set (ParamIDs::lowcutFreq, 1000.0f); set (ParamIDs::highcutFreq, 1000.0f); },
-          [this] { return node (7); },
-          0 },
+          [this]
+          {
+              set (ParamIDs::lowcutFreq, 1000.0f);
+              set (ParamIDs::highcutFreq, 1000.0f);
+          },
+          [this] { return node (7); }, 0 },
     };
 
     for (const auto& c : cases)
@@ -129,24 +131,28 @@ TEST_F (EQGraphInteractionTest, PressAndReleaseRunTheirWritesAndGesturesInOrder)
         Events expected;
     } cases[] {
         { "band 3, nothing selected", -1, 3,
-          concat ({ band3Gestures, loadBandSlots,
+          concat ({ band3Gestures,
+                    loadBandSlots,
                     { "end band3_freq", "end band3_gain", "end freq_global", "end gain_global" } }) },
         { "band 4 while band 2 is selected", 2, 4,
-          concat ({ band4Gestures, storeBand2, loadBandSlots,
+          concat ({ band4Gestures,
+                    storeBand2,
+                    loadBandSlots,
                     { "end band4_freq", "end band4_gain", "end freq_global", "end gain_global" } }) },
         { "band 4 again", 4, 4,
-          concat ({ band4Gestures, loadBandSlots,
+          concat ({ band4Gestures,
+                    loadBandSlots,
                     { "end band4_freq", "end band4_gain", "end freq_global", "end gain_global" } }) },
         { "low cut while band 2 is selected: switches it on", 2, 0,
-          concat ({ { "begin lowcut_freq", "begin freq_global" }, storeBand2,
-                    { "set freq_global",
-                      "begin lowcut_enabled", "set lowcut_enabled", "end lowcut_enabled",
+          concat ({ { "begin lowcut_freq", "begin freq_global" },
+                    storeBand2,
+                    { "set freq_global", "begin lowcut_enabled", "set lowcut_enabled", "end lowcut_enabled",
                       "end lowcut_freq", "end freq_global" } }) },
-        { "high cut, a cut selected", 0, 7,
-          { "begin highcut_freq", "begin freq_global",
-            "set freq_global",
-            "begin highcut_enabled", "set highcut_enabled", "end highcut_enabled",
-            "end highcut_freq", "end freq_global" } },
+        { "high cut, a cut selected",
+          0,
+          7,
+          { "begin highcut_freq", "begin freq_global", "set freq_global", "begin highcut_enabled",
+            "set highcut_enabled", "end highcut_enabled", "end highcut_freq", "end freq_global" } },
     };
 
     for (const auto& c : cases)
@@ -391,7 +397,8 @@ TEST_F (EQGraphInteractionTest, AltReleaseResetsThePressedNode)
         const char* frequencyId;
         const char* enabledId;
         float moved, reset;
-    } cuts[] { { 0, "lowcut_freq", "lowcut_enabled", 300.0f, 25.0f }, { 7, "highcut_freq", "highcut_enabled", 5000.0f, 16000.0f } };
+    } cuts[] { { 0, "lowcut_freq", "lowcut_enabled", 300.0f, 25.0f },
+               { 7, "highcut_freq", "highcut_enabled", 5000.0f, 16000.0f } };
 
     for (const auto& c : cuts)
     {
@@ -408,8 +415,9 @@ TEST_F (EQGraphInteractionTest, AltReleaseResetsThePressedNode)
         const Events expectedTail { ("set " + f).toStdString(), "set freq_global", ("end " + f).toStdString(),
                                     "end freq_global" };
         ASSERT_GE (cutRecorder.events.size(), expectedTail.size());
-        EXPECT_EQ (Events (cutRecorder.events.end() - static_cast<long> (expectedTail.size()), cutRecorder.events.end()),
-                   expectedTail);
+        EXPECT_EQ (
+            Events (cutRecorder.events.end() - static_cast<long> (expectedTail.size()), cutRecorder.events.end()),
+            expectedTail);
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F (EditorKnobTest, QKnobSnapsToTheSixSlopesWhileACutIsInFocus)
         float expected;
     } cases[] = {
         { 3.0, 2.08f }, { 3.1, 4.06f }, { 20.0, 10.0f }, { 0.03, 0.1f }, { 1.0, 0.1f },
-        { 1.2, 2.08f }, { 5.0, 4.06f }, { 7.5, 8.02f }, { 9.5, 10.0f }, { 6.1, 6.04f },
+        { 1.2, 2.08f }, { 5.0, 4.06f }, { 7.5, 8.02f },  { 9.5, 10.0f }, { 6.1, 6.04f },
     };
 
     for (const int band : { BandIndex::lowCut, BandIndex::highCut })
@@ -152,7 +152,9 @@ TEST_F (EditorKnobTest, QGlobalIsStoredForTheFilterInFocusOnly)
     {
         int band;
         float q;
-    } cases[] = { { BandIndex::none, 1.5f }, { BandIndex::lowCut, 8.02f }, { 4, 2.25f }, { BandIndex::highCut, 6.04f } };
+    } cases[] = {
+        { BandIndex::none, 1.5f }, { BandIndex::lowCut, 8.02f }, { 4, 2.25f }, { BandIndex::highCut, 6.04f }
+    };
 
     for (const auto& c : cases)
     {
@@ -164,7 +166,8 @@ TEST_F (EditorKnobTest, QGlobalIsStoredForTheFilterInFocusOnly)
         set (ParamIDs::qGlobal, c.q);
 
         for (int i = 0; i < BandIndex::count; ++i)
-            EXPECT_FLOAT_EQ (processor.bandQ[static_cast<size_t> (i)].load(), i == c.band ? c.q : before[static_cast<size_t> (i)])
+            EXPECT_FLOAT_EQ (processor.bandQ[static_cast<size_t> (i)].load(),
+                             i == c.band ? c.q : before[static_cast<size_t> (i)])
                 << "entry " << i << ", focus " << c.band;
     }
 }

@@ -24,41 +24,43 @@ TEST (EditorStress, OpensAndClosesWhileAudioAndAutomationRun)
     std::atomic<int> blocks { 0 };
     std::atomic<int> automationSteps { 0 };
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, blockSize);
-                           juce::MidiBuffer midi;
-                           juce::Random random (7);
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
 
-                           while (running.load())
-                           {
-                               for (int c = 0; c < buffer.getNumChannels(); ++c)
-                                   for (int i = 0; i < blockSize; ++i)
-                                       buffer.setSample (c, i, 0.4f * random.nextFloat() - 0.2f);
+            while (running.load())
+            {
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (c, i, 0.4f * random.nextFloat() - 0.2f);
 
-                               processor.processBlock (buffer, midi);
-                               blocks.fetch_add (1);
-                               std::this_thread::sleep_for (std::chrono::microseconds (200));
-                           }
-                       });
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
 
-    std::thread automation ([&]
-                            {
-                                auto* q = processor.apvts.getParameter (ParamIDs::qGlobal);
-                                int step = 0;
+    std::thread automation (
+        [&]
+        {
+            auto* q = processor.apvts.getParameter (ParamIDs::qGlobal);
+            int step = 0;
 
-                                while (running.load())
-                                {
-                                    if (step % 16 == 0)
-                                        processor.setCurrentProgram ((step / 16) % 6);
-                                    else
-                                        q->setValueNotifyingHost (static_cast<float> (step % 97) / 96.0f);
+            while (running.load())
+            {
+                if (step % 16 == 0)
+                    processor.setCurrentProgram ((step / 16) % 6);
+                else
+                    q->setValueNotifyingHost (static_cast<float> (step % 97) / 96.0f);
 
-                                    ++step;
-                                    automationSteps.store (step);
-                                    std::this_thread::yield();
-                                }
-                            });
+                ++step;
+                automationSteps.store (step);
+                std::this_thread::yield();
+            }
+        });
 
     auto* messageManager = juce::MessageManager::getInstance();
     const auto deadline = juce::Time::getMillisecondCounter() + runMilliseconds;

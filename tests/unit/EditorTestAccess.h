@@ -51,7 +51,10 @@ struct EditorTestAccess
     }
 
     static int readoutWidth (const juce::String& text) { return Editor::readoutWidth (text); }
-    static juce::String qReadout (int band, float q, float storedSlope) { return Editor::qReadoutText (band, q, storedSlope); }
+    static juce::String qReadout (int band, float q, float storedSlope)
+    {
+        return Editor::qReadoutText (band, q, storedSlope);
+    }
     static juce::String gainReadout (float gain) { return Editor::gainReadoutText (gain); }
     static juce::String freqReadout (float frequency) { return Editor::freqReadoutText (frequency); }
     static juce::String toneReadout (float tone) { return Editor::toneReadoutText (tone); }
@@ -102,7 +105,11 @@ inline juce::Component* pressAt (juce::Component& root, int x, int y)
 class ParameterWriteCounter : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit ParameterWriteCounter (juce::RangedAudioParameter& p) : parameter (p) { parameter.addListener (this); }
+    explicit ParameterWriteCounter (juce::RangedAudioParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
     ~ParameterWriteCounter() override { parameter.removeListener (this); }
 
     int writes = 0;
@@ -119,7 +126,11 @@ class EditorFixture : public ProcessorFixture
 {
 protected:
     // Visible, as a host shows it: hit-testing skips invisible components.
-    EditorFixture() : editor (std::make_unique<MIRVELAudioProcessorEditor> (processor)) { editor->setVisible (true); }
+    EditorFixture()
+        : editor (std::make_unique<MIRVELAudioProcessorEditor> (processor))
+    {
+        editor->setVisible (true);
+    }
 
     void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
 

@@ -87,8 +87,11 @@ TEST_F (EditorTimerTest, GainKnobIsEnabledOnlyForTheSixBands)
     {
         int band;
         bool enabled;
-    } cases[] = { { BandIndex::none, false }, { 1, true }, { BandIndex::lowCut, false },
-                  { 6, true },                { BandIndex::highCut, false } };
+    } cases[] = { { BandIndex::none, false },
+                  { 1, true },
+                  { BandIndex::lowCut, false },
+                  { 6, true },
+                  { BandIndex::highCut, false } };
 
     for (const auto& c : cases)
     {

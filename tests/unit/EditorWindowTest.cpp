@@ -125,14 +125,10 @@ TEST_F (EditorWindowTest, BackgroundFollowsTheFocusAndTheRange)
         float bandGain; // band 2's gain; 18 dB or more switches the range at the next tick
         Background expected;
     } cases[] = {
-        { -1, 0.0f, &Access::normalBackground },
-        { 3, 0.0f, &Access::normalBackground },
-        { 0, 0.0f, &Access::dbOctBackground },
-        { 7, 0.0f, &Access::dbOctBackground },
-        { -1, 18.0f, &Access::extendedBackground },
-        { 6, -24.0f, &Access::extendedBackground },
-        { 7, 18.0f, &Access::extendedDbOctBackground },
-        { 0, 30.0f, &Access::extendedDbOctBackground },
+        { -1, 0.0f, &Access::normalBackground },        { 3, 0.0f, &Access::normalBackground },
+        { 0, 0.0f, &Access::dbOctBackground },          { 7, 0.0f, &Access::dbOctBackground },
+        { -1, 18.0f, &Access::extendedBackground },     { 6, -24.0f, &Access::extendedBackground },
+        { 7, 18.0f, &Access::extendedDbOctBackground }, { 0, 30.0f, &Access::extendedDbOctBackground },
     };
 
     for (const auto& c : cases)

@@ -131,9 +131,9 @@ TEST_F (EqChainTest, OverlappingActiveBandsShareTheirBoost)
     {
         float gainA, frequencyA, gainB, frequencyB, weightA, weightB;
     } cases[] {
-        { 6.0f, 1000.0f, 6.0f, 1000.0f, 0.7f, 0.7f },   { 6.0f, 1000.0f, 6.0f, 1414.2f, 0.85f, 0.85f },
-        { 6.0f, 1000.0f, 6.0f, 2000.0f, 1.0f, 1.0f },   { 0.4f, 1000.0f, 6.0f, 1000.0f, 1.0f, 1.0f },
-        { -6.0f, 1000.0f, 0.5f, 1000.0f, 0.7f, 0.7f },  { 6.0f, 2000.0f, -6.0f, 1414.2f, 0.85f, 0.85f },
+        { 6.0f, 1000.0f, 6.0f, 1000.0f, 0.7f, 0.7f },  { 6.0f, 1000.0f, 6.0f, 1414.2f, 0.85f, 0.85f },
+        { 6.0f, 1000.0f, 6.0f, 2000.0f, 1.0f, 1.0f },  { 0.4f, 1000.0f, 6.0f, 1000.0f, 1.0f, 1.0f },
+        { -6.0f, 1000.0f, 0.5f, 1000.0f, 0.7f, 0.7f }, { 6.0f, 2000.0f, -6.0f, 1414.2f, 0.85f, 0.85f },
     };
 
     for (const auto& c : cases)
@@ -353,18 +353,62 @@ TEST_F (EqChainTest, BandAndCutResponsesMatchTheCookbookPrototypes)
         int sections;
         std::function<void (EqChain::Settings&)> apply;
     } cases[] {
-        { "peak +9 dB", { Prototype::peak, 1000.0, 9.0, 1.5 }, 1,
-          [] (auto& s) { s.gainDb[2] = 9.0f; s.frequencyHz[2] = 1000.0f; s.qFactor[2] = 1.5f; } },
-        { "peak -12 dB narrow", { Prototype::peak, 3000.0, -12.0, 6.0 }, 1,
-          [] (auto& s) { s.gainDb[3] = -12.0f; s.frequencyHz[3] = 3000.0f; s.qFactor[3] = 6.0f; } },
-        { "low shelf -6 dB", { Prototype::lowShelf, 200.0, -6.0, 0.52525 }, 1,
-          [] (auto& s) { s.gainDb[0] = -6.0f; s.frequencyHz[0] = 200.0f; s.qFactor[0] = 1.5f; s.shelfMode[0] = true; } },
-        { "high shelf +8 dB", { Prototype::highShelf, 5000.0, 8.0, 2.5 }, 1,
-          [] (auto& s) { s.gainDb[5] = 8.0f; s.frequencyHz[5] = 5000.0f; s.qFactor[5] = 12.0f; s.shelfMode[5] = true; } },
-        { "low cut 36 dB/oct", { Prototype::highPass, 300.0, 0.0, 0.707 }, 3,
-          [] (auto& s) { s.lowCutEnabled = true; s.lowCutFrequencyHz = 300.0f; s.lowCutSlope = 4.06f; } },
-        { "high cut 24 dB/oct", { Prototype::lowPass, 4000.0, 0.0, 0.707 }, 2,
-          [] (auto& s) { s.highCutEnabled = true; s.highCutFrequencyHz = 4000.0f; s.highCutSlope = 2.08f; } },
+        { "peak +9 dB",
+          { Prototype::peak, 1000.0, 9.0, 1.5 },
+          1,
+          [] (auto& s)
+          {
+              s.gainDb[2] = 9.0f;
+              s.frequencyHz[2] = 1000.0f;
+              s.qFactor[2] = 1.5f;
+          } },
+        { "peak -12 dB narrow",
+          { Prototype::peak, 3000.0, -12.0, 6.0 },
+          1,
+          [] (auto& s)
+          {
+              s.gainDb[3] = -12.0f;
+              s.frequencyHz[3] = 3000.0f;
+              s.qFactor[3] = 6.0f;
+          } },
+        { "low shelf -6 dB",
+          { Prototype::lowShelf, 200.0, -6.0, 0.52525 },
+          1,
+          [] (auto& s)
+          {
+              s.gainDb[0] = -6.0f;
+              s.frequencyHz[0] = 200.0f;
+              s.qFactor[0] = 1.5f;
+              s.shelfMode[0] = true;
+          } },
+        { "high shelf +8 dB",
+          { Prototype::highShelf, 5000.0, 8.0, 2.5 },
+          1,
+          [] (auto& s)
+          {
+              s.gainDb[5] = 8.0f;
+              s.frequencyHz[5] = 5000.0f;
+              s.qFactor[5] = 12.0f;
+              s.shelfMode[5] = true;
+          } },
+        { "low cut 36 dB/oct",
+          { Prototype::highPass, 300.0, 0.0, 0.707 },
+          3,
+          [] (auto& s)
+          {
+              s.lowCutEnabled = true;
+              s.lowCutFrequencyHz = 300.0f;
+              s.lowCutSlope = 4.06f;
+          } },
+        { "high cut 24 dB/oct",
+          { Prototype::lowPass, 4000.0, 0.0, 0.707 },
+          2,
+          [] (auto& s)
+          {
+              s.highCutEnabled = true;
+              s.highCutFrequencyHz = 4000.0f;
+              s.highCutSlope = 2.08f;
+          } },
     };
 
     const double frequencies[] { 50.0, 200.0, 700.0, 1000.0, 2500.0, 4000.0, 9000.0, 16000.0 };
@@ -547,9 +591,9 @@ TEST_F (EqChainTest, ChangingACutsOrderKeepsEverySectionsMemory)
             bool on;
             float code;
             int order;
-        } blocks[] { { true, 2.08f, 2 }, { true, 6.04f, 4 }, { true, 2.08f, 2 }, { true, 6.04f, 4 },
+        } blocks[] { { true, 2.08f, 2 },  { true, 6.04f, 4 }, { true, 2.08f, 2 }, { true, 6.04f, 4 },
                      { false, 6.04f, 0 }, { true, 10.0f, 6 }, { true, 6.04f, 4 }, { true, 4.06f, 3 },
-                     { true, 8.02f, 5 }, { true, 0.1f, 1 }, { true, 10.0f, 6 } };
+                     { true, 8.02f, 5 },  { true, 0.1f, 1 },  { true, 10.0f, 6 } };
 
         int seed = 40;
 

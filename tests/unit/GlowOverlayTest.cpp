@@ -161,8 +161,8 @@ TEST_F (GlowOverlayTest, FeatherRisesOverEightPixelsFromAnyOpaqueMaskPixel)
         {
             int dx, dy;
             int keep;
-        } cases[] = { { 0, 0, 0 },    { 1, 0, 31 },  { 1, 1, 45 },   { 0, -2, 63 },
-                      { -4, 0, 127 }, { 8, 0, 255 }, { 9, 0, 255 },  { 6, 6, 255 } };
+        } cases[] = { { 0, 0, 0 },    { 1, 0, 31 },  { 1, 1, 45 },  { 0, -2, 63 },
+                      { -4, 0, 127 }, { 8, 0, 255 }, { 9, 0, 255 }, { 6, 6, 255 } };
 
         for (const auto& c : cases)
             EXPECT_EQ (keepAt (overlay, 342 + c.dx, 304 + c.dy), c.keep)
@@ -235,7 +235,9 @@ TEST_F (GlowOverlayTest, GradientsCarryTheirStops)
     } mouseStops[] = { { 0.0f, 255 }, { 0.15f, 191 }, { 0.3f, 115 }, { 0.5f, 38 }, { 0.7f, 8 }, { 1.05f, 0 } };
 
     for (const auto& s : mouseStops)
-        EXPECT_NEAR (Access::glowImage (overlay).getPixelAt (juce::roundToInt (cx + s.position * 173.5f), juce::roundToInt (cy)).getAlpha(),
+        EXPECT_NEAR (Access::glowImage (overlay)
+                         .getPixelAt (juce::roundToInt (cx + s.position * 173.5f), juce::roundToInt (cy))
+                         .getAlpha(),
                      s.alpha, 3)
             << s.position;
 }
@@ -449,7 +451,8 @@ juce::Image referenceGlow (const GlowOverlay& overlay, const GlowSettings& s, bo
                 continue;
 
             const juce::uint32 newAlpha = alpha * keep / 255;
-            const auto scale = [alpha, newAlpha] (juce::uint32 c) { return static_cast<juce::uint8> ((c * newAlpha + alpha / 2) / alpha); };
+            const auto scale = [alpha, newAlpha] (juce::uint32 c)
+            { return static_cast<juce::uint8> ((c * newAlpha + alpha / 2) / alpha); };
             pixel->setARGB (static_cast<juce::uint8> (newAlpha), scale (pixel->getRed()), scale (pixel->getGreen()),
                             scale (pixel->getBlue()));
         }
@@ -476,10 +479,34 @@ TEST (GlowOverlayMatchesReference, EveryPixelForLevelsCentresMasksAndSizes)
         const char* name;
         std::function<void (GlowOverlay&)> drive;
     } levels[] = {
-        { "pulse rising", [] (GlowOverlay& o) { o.triggerPulse(); for (int i = 0; i < 8; ++i) tick (o); } },
-        { "pulse mid", [] (GlowOverlay& o) { o.triggerPulse(); for (int i = 0; i < 26; ++i) tick (o); } },
-        { "pulse falling", [] (GlowOverlay& o) { o.triggerPulse(); for (int i = 0; i < 56; ++i) tick (o); } },
-        { "breathing", [] (GlowOverlay& o) { o.setBreathing (true); for (int i = 0; i < 40; ++i) tick (o); } },
+        { "pulse rising",
+          [] (GlowOverlay& o)
+          {
+              o.triggerPulse();
+              for (int i = 0; i < 8; ++i)
+                  tick (o);
+          } },
+        { "pulse mid",
+          [] (GlowOverlay& o)
+          {
+              o.triggerPulse();
+              for (int i = 0; i < 26; ++i)
+                  tick (o);
+          } },
+        { "pulse falling",
+          [] (GlowOverlay& o)
+          {
+              o.triggerPulse();
+              for (int i = 0; i < 56; ++i)
+                  tick (o);
+          } },
+        { "breathing",
+          [] (GlowOverlay& o)
+          {
+              o.setBreathing (true);
+              for (int i = 0; i < 40; ++i)
+                  tick (o);
+          } },
         { "both at full", [] (GlowOverlay& o) { Access::setLevels (o, 1.0f, 1.0f); } },
         { "centre glow alone", [] (GlowOverlay& o) { Access::setLevels (o, 0.7f, 0.0f); } },
         { "mouse glow alone", [] (GlowOverlay& o) { Access::setLevels (o, 0.0f, 0.9f); } },
@@ -488,7 +515,9 @@ TEST (GlowOverlayMatchesReference, EveryPixelForLevelsCentresMasksAndSizes)
     };
 
     // Each centre is painted twice: once after the move, once from the caches.
-    const juce::Point<float> centres[] = { { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 0.98f, 0.02f }, { 1.0f, 1.0f }, { 0.31f, 0.77f } };
+    const juce::Point<float> centres[] = {
+        { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 0.98f, 0.02f }, { 1.0f, 1.0f }, { 0.31f, 0.77f }
+    };
     const juce::Rectangle<int> sizes[] = { { 0, 0, 694, 607 }, { 0, 0, 693, 601 } };
 
     for (const auto& size : sizes)
@@ -509,8 +538,8 @@ TEST (GlowOverlayMatchesReference, EveryPixelForLevelsCentresMasksAndSizes)
                 for (const auto& centre : centres)
                 {
                     overlay.setGlowCentre (centre.x, centre.y);
-                    const auto what = size.toString().toStdString() + (masked ? ", masked, " : ", unmasked, ") + level.name
-                                      + ", centre " + centre.toString().toStdString();
+                    const auto what = size.toString().toStdString() + (masked ? ", masked, " : ", unmasked, ")
+                                      + level.name + ", centre " + centre.toString().toStdString();
 
                     expectPaintMatchesReference (overlay, masked, what);
                     expectPaintMatchesReference (overlay, masked, what + ", again");
@@ -537,12 +566,30 @@ TEST (GlowOverlayMatchesReference, EveryPixelAcrossResizesAndMaskChanges)
         { "first frame with the mask", true, [] {} },
         { "from the cache", true, [&] { tick (overlay); } },
         { "smaller, odd size", true, [&] { overlay.setSize (693, 601); } },
-        { "smaller, from the cache", true, [&] { tick (overlay); overlay.setGlowCentre (0.1f, 0.9f); } },
+        { "smaller, from the cache", true,
+          [&]
+          {
+              tick (overlay);
+              overlay.setGlowCentre (0.1f, 0.9f);
+          } },
         { "back to the full size", true, [&] { overlay.setSize (694, 607); } },
-        { "mask removed", false, [&] { overlay.setMaskImage ({}); tick (overlay); } },
+        { "mask removed", false,
+          [&]
+          {
+              overlay.setMaskImage ({});
+              tick (overlay);
+          } },
         { "mask removed, again", false, [&] { tick (overlay); } },
-        { "another mask", true, [&] { overlay.setMaskImage (maskWith (609, 539, { { 300, 270 }, { 0, 0 } }, 128)); } },
-        { "another mask, from the cache", true, [&] { tick (overlay); overlay.setGlowCentre (0.6f, 0.4f); } },
+        { "another mask", true,
+          [&] {
+              overlay.setMaskImage (maskWith (609, 539, { { 300, 270 }, { 0, 0 } }, 128));
+          } },
+        { "another mask, from the cache", true,
+          [&]
+          {
+              tick (overlay);
+              overlay.setGlowCentre (0.6f, 0.4f);
+          } },
         { "panel mask again", true, [&] { overlay.setMaskImage (panelMask()); } },
         { "panel mask, from the cache", true, [&] { tick (overlay); } },
     };

@@ -29,8 +29,8 @@ protected:
 
     struct Spread
     {
-        float angle;                  // degrees clockwise from straight up, of the drawn pixels' centroid
-        float nearest, farthest;      // distances of drawn pixels from the knob's centre
+        float angle;             // degrees clockwise from straight up, of the drawn pixels' centroid
+        float nearest, farthest; // distances of drawn pixels from the knob's centre
         int pixels;
     };
 
@@ -154,7 +154,7 @@ TEST_F (NeomorphicLookAndFeelTest, WithoutItsImageItDrawsAPointerAtTheRotaryAngl
         const auto spread = spreadOf (image);
 
         EXPECT_NEAR (angleBetween (spread.angle, c.angle), 0.0f, 1.0f) << c.sliderPos;
-        EXPECT_NEAR (spread.nearest, 14.0f, 1.0f) << c.sliderPos;   // 0.4 of the 35 px radius
+        EXPECT_NEAR (spread.nearest, 14.0f, 1.0f) << c.sliderPos; // 0.4 of the 35 px radius
         EXPECT_NEAR (spread.farthest, 35.0f, 1.0f) << c.sliderPos;
 
         const float a = c.angle * degrees;

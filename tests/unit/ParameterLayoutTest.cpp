@@ -106,8 +106,9 @@ TEST_F (ParameterLayoutTest, SliderCentreMapsToTheSkewedMiddle)
         float plain;
         float tolerance;
     } cases[] {
-        { "band1_freq", 1269.0f, 0.5f }, { "freq_global", 1269.0f, 0.5f }, { "q_global", 3.560f, 0.0005f },
-        { "highcut_freq", 5090.0f, 0.5f }, { "lowcut_freq", 2015.0f, 0.5f }, { "band4_gain", 0.0f, 0.0f },
+        { "band1_freq", 1269.0f, 0.5f },  { "freq_global", 1269.0f, 0.5f },
+        { "q_global", 3.560f, 0.0005f },  { "highcut_freq", 5090.0f, 0.5f },
+        { "lowcut_freq", 2015.0f, 0.5f }, { "band4_gain", 0.0f, 0.0f },
         { "tone", 0.5f, 0.0f },
     };
 
@@ -123,19 +124,19 @@ TEST_F (ParameterLayoutTest, ValueTextsAtTypicalValues)
         float plain;
         const char* text;
     } cases[] {
-        { "band1_gain", -30.0f, "-30.0 dB" },      { "band1_gain", 0.0f, "0.0 dB" },
-        { "band2_gain", 1.8f, "1.8 dB" },          { "gain_global", 30.0f, "30.0 dB" },
-        { "band3_freq", 20.0f, "20 Hz" },          { "band3_freq", 999.0f, "999 Hz" },
-        { "band3_freq", 1000.0f, "1.0 kHz" },      { "band5_freq", 2420.0f, "2.4 kHz" },
-        { "band6_freq", 6090.0f, "6.1 kHz" },      { "freq_global", 20000.0f, "20.0 kHz" },
-        { "q_global", 0.707f, "0.707" },           { "q_global", 0.03f, "0.030" },
-        { "q_global", 20.0f, "20.000" },           { "tone", 0.5f, "Neutral" },
-        { "tone", 0.75f, "Bright +50%" },          { "tone", 1.0f, "Bright +100%" },
-        { "tone", 0.25f, "Dark -50%" },            { "tone", 0.0f, "Dark -100%" },
-        { "highcut_freq", 120.0f, "0.1 kHz" },     { "highcut_freq", 16000.0f, "16.0 kHz" },
-        { "highcut_freq", 20000.0f, "20.0 kHz" },  { "highcut_q", 0.5f, "0.50" },
-        { "lowcut_q", 0.707f, "0.70" },            { "lowcut_q", 2.0f, "2.00" },
-        { "lowcut_freq", 25.0f, "25 Hz" },         { "lowcut_freq", 8000.0f, "8000 Hz" },
+        { "band1_gain", -30.0f, "-30.0 dB" },     { "band1_gain", 0.0f, "0.0 dB" },
+        { "band2_gain", 1.8f, "1.8 dB" },         { "gain_global", 30.0f, "30.0 dB" },
+        { "band3_freq", 20.0f, "20 Hz" },         { "band3_freq", 999.0f, "999 Hz" },
+        { "band3_freq", 1000.0f, "1.0 kHz" },     { "band5_freq", 2420.0f, "2.4 kHz" },
+        { "band6_freq", 6090.0f, "6.1 kHz" },     { "freq_global", 20000.0f, "20.0 kHz" },
+        { "q_global", 0.707f, "0.707" },          { "q_global", 0.03f, "0.030" },
+        { "q_global", 20.0f, "20.000" },          { "tone", 0.5f, "Neutral" },
+        { "tone", 0.75f, "Bright +50%" },         { "tone", 1.0f, "Bright +100%" },
+        { "tone", 0.25f, "Dark -50%" },           { "tone", 0.0f, "Dark -100%" },
+        { "highcut_freq", 120.0f, "0.1 kHz" },    { "highcut_freq", 16000.0f, "16.0 kHz" },
+        { "highcut_freq", 20000.0f, "20.0 kHz" }, { "highcut_q", 0.5f, "0.50" },
+        { "lowcut_q", 0.707f, "0.70" },           { "lowcut_q", 2.0f, "2.00" },
+        { "lowcut_freq", 25.0f, "25 Hz" },        { "lowcut_freq", 8000.0f, "8000 Hz" },
     };
 
     for (const auto& c : cases)

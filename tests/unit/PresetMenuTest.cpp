@@ -58,9 +58,8 @@ TEST_F (PresetMenuTest, APressOnTheOpenListPicksItsRowAndAlwaysCloses)
         int x, y;
         int program; // -1: no row
     } cases[] = {
-        { 559, 8, 1 },    { 600, 39, 1 },   { 600, 40, 2 },   { 620, 75, 3 },   { 600, 110, 4 },
-        { 671, 165, 5 },  { 558, 8, -1 },   { 672, 100, -1 }, { 600, 166, -1 }, { 600, 7, -1 },
-        { 100, 500, -1 },
+        { 559, 8, 1 },  { 600, 39, 1 },   { 600, 40, 2 },   { 620, 75, 3 }, { 600, 110, 4 },  { 671, 165, 5 },
+        { 558, 8, -1 }, { 672, 100, -1 }, { 600, 166, -1 }, { 600, 7, -1 }, { 100, 500, -1 },
     };
 
     for (const auto& c : cases)
@@ -148,8 +147,7 @@ TEST_F (PresetMenuTest, HighlightCoversItsRowOfTheListPicture)
         for (int y = 0; y < 220; ++y)
             for (int x = 500; x < lit.getWidth(); ++x)
                 if (lit.getPixelAt (x, y) != plain.getPixelAt (x, y))
-                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                                : changed.getUnion ({ x, y, 1, 1 });
+                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
 
         // Highlight 116.5 x 28.5 from x 557.25; anti-aliased edges touch the pixels they cross.
         EXPECT_EQ (changed.getX(), 557) << c.row;

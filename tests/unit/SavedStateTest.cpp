@@ -19,7 +19,8 @@ protected:
 
     static juce::String xmlOf (const juce::MemoryBlock& block)
     {
-        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4));
+        const auto length =
+            static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4));
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, length);
     }
 
@@ -70,9 +71,9 @@ TEST_F (SavedStateTest, FreshInstanceWritesJuceBinaryXmlWithTheExtraAttributes)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
 
-    const char* expectedAttributes[] { "band1IsShelf", "band6IsShelf", "bandQ0", "bandQ1", "bandQ2",
-                                       "bandQ3",       "bandQ4",       "bandQ5", "bandQ6", "bandQ7",
-                                       "band1RememberedQ", "band6RememberedQ" };
+    const char* expectedAttributes[] { "band1IsShelf", "band6IsShelf", "bandQ0",           "bandQ1",
+                                       "bandQ2",       "bandQ3",       "bandQ4",           "bandQ5",
+                                       "bandQ6",       "bandQ7",       "band1RememberedQ", "band6RememberedQ" };
     ASSERT_EQ (xml->getNumAttributes(), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ (xml->getAttributeName (i), expectedAttributes[i]);
@@ -136,9 +137,9 @@ TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
     const auto otherRoot = blockFromXml ("<Other band1IsShelf=\"0\"><PARAM id=\"band1_gain\" value=\"5\"/></Other>");
 
     const std::pair<const char*, juce::MemoryBlock> blocks[] {
-        { "too short", tooShort },           { "wrong magic", wrongMagic },
-        { "zero length", zeroLength },       { "negative length", negativeLength },
-        { "unparsable", unparsable },        { "other root tag", otherRoot },
+        { "too short", tooShort },     { "wrong magic", wrongMagic },
+        { "zero length", zeroLength }, { "negative length", negativeLength },
+        { "unparsable", unparsable },  { "other root tag", otherRoot },
     };
 
     for (const auto& [name, block] : blocks)
@@ -166,7 +167,8 @@ TEST_F (SavedStateTest, TextThatWouldMakeTheParserReadPastItsEndIsRejected)
     };
 
     const std::string truncatedCharacter = "<?xml version=\"1.0\"?><Parameters band1IsShelf=\"1\" tone=\"\xe8";
-    const std::string brokenCharacter = "<Parameters band1IsShelf=\"1\"><PARAM id=\"tone\" value=\"0.5\xe8\xd0\xc1\xc3/Parameters>";
+    const std::string brokenCharacter =
+        "<Parameters band1IsShelf=\"1\"><PARAM id=\"tone\" value=\"0.5\xe8\xd0\xc1\xc3/Parameters>";
     const std::string unfinishedReference = "<Parameters band1IsShelf=\"1\" note=\"&#x";
 
     for (const auto& text : { truncatedCharacter, brokenCharacter, unfinishedReference })
@@ -178,7 +180,8 @@ TEST_F (SavedStateTest, TextThatWouldMakeTheParserReadPastItsEndIsRejected)
 
 TEST_F (SavedStateTest, RootTagIsComparedWithoutRegardToCase)
 {
-    restoreState (blockFromXml ("<parameters band1IsShelf=\"1\"><PARAM id=\"band3_gain\" value=\"-4.5\"/></parameters>"));
+    restoreState (
+        blockFromXml ("<parameters band1IsShelf=\"1\"><PARAM id=\"band3_gain\" value=\"-4.5\"/></parameters>"));
     EXPECT_TRUE (processor.band1IsShelf.load());
     EXPECT_FLOAT_EQ (value ("band3_gain"), -4.5f);
 }
@@ -189,7 +192,7 @@ TEST_F (SavedStateTest, ShelfSwitchesAcceptTheUsualTruthTexts)
     {
         const char* text;
         bool on;
-    } cases[] { { "true", true }, { "yes", true }, { "1", true }, { "  Y", true }, { "T", true },
+    } cases[] { { "true", true },   { "yes", true }, { "1", true },  { "  Y", true }, { "T", true },
                 { "false", false }, { "no", false }, { "0", false }, { "", false } };
 
     for (const auto& c : cases)

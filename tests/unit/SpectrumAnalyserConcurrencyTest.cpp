@@ -20,32 +20,33 @@ TEST (SpectrumAnalyserConcurrency, ReadingWhileFramesAreTakenHasNoRace)
     std::atomic<bool> pushing { true };
     std::atomic<int> reads { 0 };
 
-    std::thread audio ([&]
-                       {
-                           // A sweep, so every frame differs from the one before.
-                           std::vector<float> block (blockSize);
-                           double phase = 0.0;
+    std::thread audio (
+        [&]
+        {
+            // A sweep, so every frame differs from the one before.
+            std::vector<float> block (blockSize);
+            double phase = 0.0;
 
-                           for (int b = 0; b < numFrames * (SpectrumAnalyser::fftSize / blockSize); ++b)
-                           {
-                               const auto increment = juce::MathConstants<double>::twoPi * (0.001 + 0.4 * (b % 97) / 97.0);
+            for (int b = 0; b < numFrames * (SpectrumAnalyser::fftSize / blockSize); ++b)
+            {
+                const auto increment = juce::MathConstants<double>::twoPi * (0.001 + 0.4 * (b % 97) / 97.0);
 
-                               for (auto& sample : block)
-                               {
-                                   sample = (float) std::sin (phase);
-                                   phase += increment;
-                               }
+                for (auto& sample : block)
+                {
+                    sample = (float) std::sin (phase);
+                    phase += increment;
+                }
 
-                               analyser.pushSamples (block.data(), blockSize);
+                analyser.pushSamples (block.data(), blockSize);
 
-                               // Keep the reader in the race even on a slow, instrumented build.
-                               if (b % 64 == 0)
-                                   while (reads.load() < b / 64 && reads.load() < 200)
-                                       std::this_thread::yield();
-                           }
+                // Keep the reader in the race even on a slow, instrumented build.
+                if (b % 64 == 0)
+                    while (reads.load() < b / 64 && reads.load() < 200)
+                        std::this_thread::yield();
+            }
 
-                           pushing.store (false);
-                       });
+            pushing.store (false);
+        });
 
     // Bin values of a full-scale signal stay below 20·log10(2047.5) + 6 dB.
     std::vector<float> spectrum;

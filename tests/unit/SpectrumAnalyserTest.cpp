@@ -110,13 +110,27 @@ TEST (SpectrumAnalyser, ReadOutThresholdAndEmphasis)
 
     const Case cases[] = {
         { "threshold is strictly greater", { { 500, 0.0001f } }, { { 500, -94.0f } } },
-        { "just above the threshold", { { 500, 0.00011f } }, { { 500, 20.0f * std::log10 (0.00011f) + 6.0f }, { 497, -100.0f }, { 503, -100.0f }, { 496, -94.0f }, { 504, -94.0f } } },
-        { "a lone peak is raised by 6 dB, its neighbours stay", { { 1000, 1.0f } }, { { 1000, 6.0f }, { 999, -100.0f }, { 1003, -100.0f }, { 996, -94.0f }, { 1004, -94.0f } } },
-        { "1 dB below the peak gains 4 dB", { { 1000, 1.0f }, { 1001, minusOneDb } }, { { 1000, 6.0f }, { 1001, -1.0f + 4.0f }, { 1004, -100.0f }, { 1005, -94.0f } } },
+        { "just above the threshold",
+          { { 500, 0.00011f } },
+          { { 500, 20.0f * std::log10 (0.00011f) + 6.0f },
+            { 497, -100.0f },
+            { 503, -100.0f },
+            { 496, -94.0f },
+            { 504, -94.0f } } },
+        { "a lone peak is raised by 6 dB, its neighbours stay",
+          { { 1000, 1.0f } },
+          { { 1000, 6.0f }, { 999, -100.0f }, { 1003, -100.0f }, { 996, -94.0f }, { 1004, -94.0f } } },
+        { "1 dB below the peak gains 4 dB",
+          { { 1000, 1.0f }, { 1001, minusOneDb } },
+          { { 1000, 6.0f }, { 1001, -1.0f + 4.0f }, { 1004, -100.0f }, { 1005, -94.0f } } },
         { "bin 0 at the lower edge", { { 0, 1.0f } }, { { 0, 6.0f }, { 1, -100.0f }, { 3, -100.0f }, { 4, -94.0f } } },
-        { "bin 2: its neighbourhood starts at 0", { { 2, 1.0f } }, { { 0, -100.0f }, { 2, 6.0f }, { 5, -100.0f }, { 6, -94.0f } } },
+        { "bin 2: its neighbourhood starts at 0",
+          { { 2, 1.0f } },
+          { { 0, -100.0f }, { 2, 6.0f }, { 5, -100.0f }, { 6, -94.0f } } },
         { "bin 2047 at the upper edge", { { 2047, 1.0f } }, { { 2047, 6.0f }, { 2044, -100.0f }, { 2043, -94.0f } } },
-        { "bin 2045: its neighbourhood ends at 2047", { { 2045, 1.0f } }, { { 2047, -100.0f }, { 2045, 6.0f }, { 2042, -100.0f }, { 2041, -94.0f } } },
+        { "bin 2045: its neighbourhood ends at 2047",
+          { { 2045, 1.0f } },
+          { { 2047, -100.0f }, { 2045, 6.0f }, { 2042, -100.0f }, { 2041, -94.0f } } },
     };
 
     for (const auto& c : cases)

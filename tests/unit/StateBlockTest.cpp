@@ -20,7 +20,8 @@ std::string nested (int depth)
 TEST (StateBlock, AcceptsThePlainXmlThatStatesAreMadeOf)
 {
     const char* accepted[] {
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters band1IsShelf=\"0\"><PARAM id=\"tone\" value=\"0.5\"/></Parameters>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters band1IsShelf=\"0\"><PARAM id=\"tone\" "
+        "value=\"0.5\"/></Parameters>",
         "<a/>",
         "  <!-- note --> <a x='1' y = \"2\" >text &amp; &lt;more&gt; &#65; &#x42;<b/><!-- c --></a> \n",
         "<a note=\"&quot;quoted&apos; &#x1F600;\"/>",

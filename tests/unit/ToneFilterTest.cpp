@@ -19,7 +19,9 @@ void expectSameCoefficients (const Coefficients& actual, const Coefficients& exp
     ASSERT_EQ (actual.coefficients.size(), expected.coefficients.size());
 
     for (int i = 0; i < expected.coefficients.size(); ++i)
-        EXPECT_EQ (std::memcmp (&actual.coefficients.getReference (i), &expected.coefficients.getReference (i), sizeof (float)), 0)
+        EXPECT_EQ (std::memcmp (&actual.coefficients.getReference (i), &expected.coefficients.getReference (i),
+                                sizeof (float)),
+                   0)
             << "coefficient " << i << ": " << actual.coefficients[i] << " vs " << expected.coefficients[i];
 }
 
@@ -29,13 +31,15 @@ void expectJuceDesign (const ToneFilter& filter, float lowHz, float lowDb, float
     const auto rate = filter.getSampleRate();
     {
         SCOPED_TRACE ("low shelf");
-        expectSameCoefficients (filter.getLowShelfCoefficients(),
-                                *Coefficients::makeLowShelf (rate, lowHz, 0.707f, juce::Decibels::decibelsToGain (lowDb)));
+        expectSameCoefficients (
+            filter.getLowShelfCoefficients(),
+            *Coefficients::makeLowShelf (rate, lowHz, 0.707f, juce::Decibels::decibelsToGain (lowDb)));
     }
     {
         SCOPED_TRACE ("high shelf");
-        expectSameCoefficients (filter.getHighShelfCoefficients(),
-                                *Coefficients::makeHighShelf (rate, highHz, 0.707f, juce::Decibels::decibelsToGain (highDb)));
+        expectSameCoefficients (
+            filter.getHighShelfCoefficients(),
+            *Coefficients::makeHighShelf (rate, highHz, 0.707f, juce::Decibels::decibelsToGain (highDb)));
     }
 }
 
@@ -210,14 +214,9 @@ TEST (ToneFilterSetters, FrequenciesAreLimitedToTheirRanges)
     };
 
     const Case cases[] = {
-        { 50.0f, 100.0f, 2000.0f },
-        { 100.0f, 100.0f, 2000.0f },
-        { 640.0f, 640.0f, 2000.0f },
-        { 1000.0f, 1000.0f, 2000.0f },
-        { 5000.0f, 1000.0f, 5000.0f },
-        { 16000.0f, 1000.0f, 16000.0f },
-        { 20000.0f, 1000.0f, 16000.0f },
-        { -3.0f, 100.0f, 2000.0f },
+        { 50.0f, 100.0f, 2000.0f },      { 100.0f, 100.0f, 2000.0f },   { 640.0f, 640.0f, 2000.0f },
+        { 1000.0f, 1000.0f, 2000.0f },   { 5000.0f, 1000.0f, 5000.0f }, { 16000.0f, 1000.0f, 16000.0f },
+        { 20000.0f, 1000.0f, 16000.0f }, { -3.0f, 100.0f, 2000.0f },
     };
 
     for (const auto& c : cases)
@@ -241,16 +240,11 @@ TEST (ToneFilterDesign, InPlaceCoefficientsMatchJuceBitForBit)
     };
 
     const Case cases[] = {
-        { 44100.0, 0.0f, 100.0f, 2000.0f },
-        { 44100.0, 0.25f, 250.0f, 3500.0f },
-        { 44100.0, 0.6f, 250.0f, 4500.0f },
-        { 48000.0, 0.75f, 1000.0f, 16000.0f },
-        { 48000.0, 0.123f, 437.5f, 9876.5f },
-        { 88200.0, 0.9f, 180.0f, 6000.0f },
-        { 96000.0, 1.0f, 777.7f, 12345.6f },
-        { 192000.0, 0.01f, 100.0f, 16000.0f },
-        { 32000.0, 0.99f, 1000.0f, 16000.0f },
-        { 22050.0, 0.4f, 120.0f, 2500.0f },
+        { 44100.0, 0.0f, 100.0f, 2000.0f },    { 44100.0, 0.25f, 250.0f, 3500.0f },
+        { 44100.0, 0.6f, 250.0f, 4500.0f },    { 48000.0, 0.75f, 1000.0f, 16000.0f },
+        { 48000.0, 0.123f, 437.5f, 9876.5f },  { 88200.0, 0.9f, 180.0f, 6000.0f },
+        { 96000.0, 1.0f, 777.7f, 12345.6f },   { 192000.0, 0.01f, 100.0f, 16000.0f },
+        { 32000.0, 0.99f, 1000.0f, 16000.0f }, { 22050.0, 0.4f, 120.0f, 2500.0f },
     };
 
     for (const auto& c : cases)
@@ -297,7 +291,8 @@ TEST (ToneFilterChannels, FiltersTheFirstTwoChannelsOnly)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                 {
                     const auto x = input.getSample (c, i);
-                    const auto expected = c < 2 ? referenceHigh[c].processSample (referenceLow[c].processSample (x)) : x;
+                    const auto expected =
+                        c < 2 ? referenceHigh[c].processSample (referenceLow[c].processSample (x)) : x;
                     ASSERT_EQ (buffer.getSample (c, i), expected) << "channel " << c << ", sample " << i;
                 }
         }

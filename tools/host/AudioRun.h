@@ -6,9 +6,9 @@
 // a plug-in and reports the levels going in and coming out.
 struct AudioRunOptions
 {
-    juce::File input;  // empty: the test programme
-    juce::File output; // empty: write nothing
-    int program = -1;  // -1: leave the plug-in's current program alone
+    juce::File input;     // empty: the test programme
+    juce::File output;    // empty: write nothing
+    int program = -1;     // -1: leave the plug-in's current program alone
     double seconds = 0.0; // 0: the whole file, or 6 s of test programme
 };
 

@@ -59,7 +59,11 @@ private:
 class EditorCycler::AutomationThread : public juce::Thread
 {
 public:
-    explicit AutomationThread (juce::AudioProcessorParameter& p) : juce::Thread ("host automation"), parameter (p) {}
+    explicit AutomationThread (juce::AudioProcessorParameter& p)
+        : juce::Thread ("host automation"),
+          parameter (p)
+    {
+    }
 
     ~AutomationThread() override { stopThread (2000); }
 
@@ -101,14 +105,13 @@ public:
     void closeButtonPressed() override {}
 };
 
-void runMessageLoop (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 } // namespace
 
 EditorCycler::EditorCycler (juce::AudioPluginInstance& p, const Expectations& e, CheckReport& r)
-    : plugin (p), expected (e), report (r)
+    : plugin (p),
+      expected (e),
+      report (r)
 {
 }
 
@@ -144,8 +147,7 @@ void EditorCycler::run (int numCycles)
         automation.stopThread (2000);
         audio.stopThread (2000);
 
-        report.expect (audio.outputWasFinite(),
-                       "audio while editing",
+        report.expect (audio.outputWasFinite(), "audio while editing",
                        juce::String (audio.getBlocksProcessed()) + " blocks, "
                            + (audio.outputWasFinite() ? "all finite" : "NaN or infinity in the output"));
     }
@@ -178,8 +180,7 @@ void EditorCycler::runCycle (int cycle, AudioThread& audio, AutomationThread& au
     window.reset();
     runMessageLoop (50);
 
-    report.expect (plugin.getActiveEditor() == nullptr && blocks > 0 && changes > 0,
-                   name + " closes",
+    report.expect (plugin.getActiveEditor() == nullptr && blocks > 0 && changes > 0, name + " closes",
                    juce::String (blocks) + " audio blocks and " + juce::String (changes)
                        + " automation steps while open; "
                        + (plugin.getActiveEditor() == nullptr ? "editor gone" : "editor still active"));

@@ -28,10 +28,7 @@ std::optional<bool> yesNo (const juce::String& text)
     return std::nullopt;
 }
 
-bool isNumber (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789.-+eE");
-}
+bool isNumber (const juce::String& text) { return text.isNotEmpty() && text.containsOnly ("0123456789.-+eE"); }
 
 // Applies one "key: fields" line; returns an error text, empty when the line is fine.
 juce::String parseLine (Expectations& e, const juce::String& key, const juce::StringArray& f)
@@ -125,7 +122,4 @@ std::optional<Expectations> Expectations::load (const juce::File& file, juce::St
     return e;
 }
 
-juce::File Expectations::getDefaultFile()
-{
-    return juce::File (HOST_DEFAULT_EXPECTATIONS_FILE);
-}
+juce::File Expectations::getDefaultFile() { return juce::File (HOST_DEFAULT_EXPECTATIONS_FILE); }

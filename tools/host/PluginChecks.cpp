@@ -6,10 +6,7 @@
 
 namespace
 {
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
+juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 
 juce::String layoutName (const Expectations::LayoutCase& layout)
 {
@@ -32,11 +29,12 @@ juce::MemoryBlock randomBytes (int size, juce::int64 seed)
 }
 } // namespace
 
-PluginChecks::PluginChecks (juce::AudioPluginInstance& p,
-                            const juce::PluginDescription& d,
-                            const Expectations& e,
+PluginChecks::PluginChecks (juce::AudioPluginInstance& p, const juce::PluginDescription& d, const Expectations& e,
                             CheckReport& r)
-    : plugin (p), description (d), expected (e), report (r)
+    : plugin (p),
+      description (d),
+      expected (e),
+      report (r)
 {
 }
 
@@ -63,15 +61,12 @@ juce::AudioProcessorParameter* PluginChecks::parameterOrFail (const juce::String
 
 void PluginChecks::checkIdentity()
 {
-    report.expect (description.name == expected.name && plugin.getName() == expected.name,
-                   "name",
+    report.expect (description.name == expected.name && plugin.getName() == expected.name, "name",
                    quoted (description.name) + " (instance " + quoted (plugin.getName()) + "), expected "
                        + quoted (expected.name));
-    report.expect (description.manufacturerName == expected.manufacturer,
-                   "manufacturer",
+    report.expect (description.manufacturerName == expected.manufacturer, "manufacturer",
                    quoted (description.manufacturerName) + ", expected " + quoted (expected.manufacturer));
-    report.expect (description.version == expected.version,
-                   "version",
+    report.expect (description.version == expected.version, "version",
                    quoted (description.version) + ", expected " + quoted (expected.version));
 
     auto categories = juce::StringArray::fromTokens (description.category, "|", {});
@@ -81,8 +76,7 @@ void PluginChecks::checkIdentity()
         if (! categories.contains (category))
             missing.add (category);
 
-    report.expect (missing.isEmpty(),
-                   "category",
+    report.expect (missing.isEmpty(), "category",
                    quoted (description.category)
                        + (missing.isEmpty() ? juce::String() : ", missing " + missing.joinIntoString (", ")));
 
@@ -95,8 +89,7 @@ void PluginChecks::checkIdentity()
 void PluginChecks::checkParameterList()
 {
     auto& parameters = plugin.getParameters();
-    report.expect (parameters.size() == expected.parameters.size(),
-                   "parameter count",
+    report.expect (parameters.size() == expected.parameters.size(), "parameter count",
                    juce::String (parameters.size()) + ", expected " + juce::String (expected.parameters.size()));
 
     juce::StringArray mismatches;
@@ -105,8 +98,7 @@ void PluginChecks::checkParameterList()
         if (auto name = parameters[i]->getName (1024); name != expected.parameters[i])
             mismatches.add ("#" + juce::String (i) + " " + quoted (name) + " not " + quoted (expected.parameters[i]));
 
-    report.expect (mismatches.isEmpty(),
-                   "parameter order",
+    report.expect (mismatches.isEmpty(), "parameter order",
                    mismatches.isEmpty() ? "names and order as expected" : mismatches.joinIntoString ("; "));
 }
 
@@ -126,8 +118,7 @@ void PluginChecks::checkTexts()
             // A new instance's current value and the default the host would reset to.
             auto current = parameter->getCurrentValueAsText();
             auto reset = parameter->getText (parameter->getDefaultValue(), 1024);
-            report.expect (current == textCase.text && reset == textCase.text,
-                           checkName,
+            report.expect (current == textCase.text && reset == textCase.text, checkName,
                            quoted (current) + (reset != current ? " (default value shows " + quoted (reset) + ")" : "")
                                + ", expected " + quoted (textCase.text));
             continue;
@@ -153,15 +144,13 @@ void PluginChecks::checkBusLayouts()
         auto applied = plugin.setBusesLayout (layout) && plugin.getBusesLayout() == layout;
         plugin.setBusesLayout (original);
 
-        report.expect (supported == layoutCase.accepted && applied == layoutCase.accepted,
-                       "layout " + layoutName (layoutCase),
-                       juce::String (supported ? "supported" : "not supported") + ", "
-                           + (applied ? "applied" : "not applied") + ", expected "
-                           + (layoutCase.accepted ? "accepted" : "refused"));
+        report.expect (
+            supported == layoutCase.accepted && applied == layoutCase.accepted, "layout " + layoutName (layoutCase),
+            juce::String (supported ? "supported" : "not supported") + ", " + (applied ? "applied" : "not applied")
+                + ", expected " + (layoutCase.accepted ? "accepted" : "refused"));
     }
 
-    report.expect (plugin.getBusesLayout() == original,
-                   "layout restored",
+    report.expect (plugin.getBusesLayout() == original, "layout restored",
                    juce::String (plugin.getTotalNumInputChannels()) + " in, "
                        + juce::String (plugin.getTotalNumOutputChannels()) + " out");
 }
@@ -178,8 +167,7 @@ void PluginChecks::checkProcessing()
     renderInBlocks (plugin, output, blockSize);
 
     auto stereo = plugin.getTotalNumInputChannels() == numChannels && plugin.getTotalNumOutputChannels() == numChannels;
-    report.expect (stereo,
-                   "processing",
+    report.expect (stereo, "processing",
                    juce::String (numBlocks) + (stereo ? " stereo" : " NOT stereo") + " blocks of "
                        + juce::String (blockSize) + " at " + juce::String (sampleRate, 0) + " Hz; latency "
                        + juce::String (plugin.getLatencySamples()) + " samples, tail "
@@ -205,8 +193,7 @@ void PluginChecks::checkProcessing()
                     + juce::String (juce::Decibels::gainToDecibels (ratio), 2) + " dB)");
     }
 
-    report.expect (withinTolerance,
-                   "output level",
+    report.expect (withinTolerance, "output level",
                    "out/in RMS " + ratios.joinIntoString (", ") + "; expected " + juce::String (expected.outputGain, 4)
                        + " within " + juce::String (expected.outputGainTolerance * 100.0, 1) + "%");
 
@@ -215,8 +202,7 @@ void PluginChecks::checkProcessing()
 
 void PluginChecks::checkPrograms()
 {
-    report.expect (plugin.getNumPrograms() == expected.programs.size(),
-                   "program count",
+    report.expect (plugin.getNumPrograms() == expected.programs.size(), "program count",
                    juce::String (plugin.getNumPrograms()) + ", expected " + juce::String (expected.programs.size()));
 
     juce::StringArray names;
@@ -224,8 +210,7 @@ void PluginChecks::checkPrograms()
     for (int i = 0; i < plugin.getNumPrograms(); ++i)
         names.add (plugin.getProgramName (i));
 
-    report.expect (names == expected.programs,
-                   "program names",
+    report.expect (names == expected.programs, "program names",
                    names.joinIntoString (", ")
                        + (names == expected.programs ? "" : "; expected " + expected.programs.joinIntoString (", ")));
 
@@ -242,8 +227,7 @@ void PluginChecks::checkPrograms()
         auto text = parameter->getCurrentValueAsText();
         auto current = plugin.getCurrentProgram();
 
-        report.expect (text == programCase.text && current == programCase.program,
-                       checkName,
+        report.expect (text == programCase.text && current == programCase.program, checkName,
                        quoted (text) + ", expected " + quoted (programCase.text) + "; current program "
                            + juce::String (current));
     }
@@ -302,8 +286,7 @@ void PluginChecks::checkState()
 
     plugin.setStateInformation (saved.getData(), (int) saved.getSize());
     auto differences = describeDifferences (savedValues);
-    report.expect (changedText != savedText && differences.isEmpty(),
-                   "state round trip",
+    report.expect (changedText != savedText && differences.isEmpty(), "state round trip",
                    expected.stateParameter + " " + quoted (savedText) + " -> " + quoted (changedText) + " -> "
                        + quoted (parameter->getCurrentValueAsText())
                        + (differences.isEmpty() ? "" : "; differs after restore: " + differences));
@@ -311,8 +294,7 @@ void PluginChecks::checkState()
     auto garbage = randomBytes (4096, 0x5eed);
     plugin.setStateInformation (garbage.getData(), (int) garbage.getSize());
     differences = describeDifferences (savedValues);
-    report.expect (differences.isEmpty(),
-                   "state garbage block ignored",
+    report.expect (differences.isEmpty(), "state garbage block ignored",
                    differences.isEmpty() ? "4096 random bytes changed nothing" : "changed: " + differences);
 
     // JUCE's VST3 host keeps the plug-in's own state as base64 under "IComponent";
@@ -323,8 +305,7 @@ void PluginChecks::checkState()
     juce::AudioProcessor::copyXmlToBinary (wrapped, wrappedBlock);
     plugin.setStateInformation (wrappedBlock.getData(), (int) wrappedBlock.getSize());
     differences = describeDifferences (savedValues);
-    report.expect (differences.isEmpty(),
-                   "state garbage component state ignored",
+    report.expect (differences.isEmpty(), "state garbage component state ignored",
                    differences.isEmpty() ? "4096 random bytes as the plug-in's own state changed nothing"
                                          : "changed: " + differences);
 }

@@ -10,10 +10,8 @@
 class PluginChecks
 {
 public:
-    PluginChecks (juce::AudioPluginInstance& plugin,
-                  const juce::PluginDescription& description,
-                  const Expectations& expectations,
-                  CheckReport& report);
+    PluginChecks (juce::AudioPluginInstance& plugin, const juce::PluginDescription& description,
+                  const Expectations& expectations, CheckReport& report);
 
     // Runs every group in an order that keeps each one's starting state known:
     // texts and processing see a new instance's defaults.

@@ -8,10 +8,7 @@ namespace
 constexpr double beatSeconds = 0.5;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-double noteToHz (int midiNote)
-{
-    return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
-}
+double noteToHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
 
 // Constant-power gains for a pan position from -1 (left) to +1 (right).
 std::array<float, 2> panGains (float pan)
@@ -26,14 +23,8 @@ double envelope (double t, double length)
     return std::min (1.0, t / 0.01) * std::exp (-3.0 * t / length) * std::min (1.0, (length - t) / 0.005);
 }
 
-void addTone (juce::AudioBuffer<float>& out,
-              double sampleRate,
-              double start,
-              double length,
-              double frequency,
-              float level,
-              float pan,
-              int numHarmonics)
+void addTone (juce::AudioBuffer<float>& out, double sampleRate, double start, double length, double frequency,
+              float level, float pan, int numHarmonics)
 {
     auto first = (int) (start * sampleRate);
     auto count = std::min ((int) (length * sampleRate), out.getNumSamples() - first);
@@ -57,7 +48,10 @@ void addTone (juce::AudioBuffer<float>& out,
 class PinkNoise
 {
 public:
-    explicit PinkNoise (juce::int64 seed) : random (seed) {}
+    explicit PinkNoise (juce::int64 seed)
+        : random (seed)
+    {
+    }
 
     float next()
     {
@@ -73,11 +67,7 @@ private:
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
 };
 
-void addNoiseBurst (juce::AudioBuffer<float>& out,
-                    double sampleRate,
-                    double start,
-                    double length,
-                    float level,
+void addNoiseBurst (juce::AudioBuffer<float>& out, double sampleRate, double start, double length, float level,
                     std::array<PinkNoise, 2>& noise)
 {
     auto first = (int) (start * sampleRate);

@@ -52,7 +52,8 @@ juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> positio
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now, 1, dragged);
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now, 1,
+                             dragged);
 }
 
 // The tool's own connection to the X server, opened before JUCE opens its own.
@@ -74,7 +75,8 @@ public:
             return;
 
         auto openDisplay = reinterpret_cast<void* (*) (const char*)> (x11.getFunction ("XOpenDisplay"));
-        auto internAtom = reinterpret_cast<unsigned long (*) (void*, const char*, int)> (x11.getFunction ("XInternAtom"));
+        auto internAtom =
+            reinterpret_cast<unsigned long (*) (void*, const char*, int)> (x11.getFunction ("XInternAtom"));
         warpPointer = reinterpret_cast<WarpPointer> (x11.getFunction ("XWarpPointer"));
         rootWindow = reinterpret_cast<unsigned long (*) (void*)> (x11.getFunction ("XDefaultRootWindow"));
         flush = reinterpret_cast<int (*) (void*)> (x11.getFunction ("XFlush"));
@@ -122,10 +124,7 @@ XConnection& xConnection()
     return connection;
 }
 
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 // One processor that has been playing for a while, and its editor.
 class Scene
@@ -255,7 +254,8 @@ public:
 
         for (const int scale : { 1, 2 })
         {
-            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (scale));
+            const auto image =
+                editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (scale));
             const auto file = folder.getChildFile (name + "@" + juce::String (scale) + "x.png");
             file.deleteFile();
 
@@ -279,7 +279,7 @@ private:
     // Music-like test signal: a few partials falling with frequency over a little noise.
     void play (int blocks)
     {
-        static constexpr double partials[][2] = { { 82.0, 0.20 }, { 196.0, 0.12 }, { 523.0, 0.07 },
+        static constexpr double partials[][2] = { { 82.0, 0.20 },   { 196.0, 0.12 },  { 523.0, 0.07 },
                                                   { 1250.0, 0.04 }, { 3100.0, 0.02 }, { 7400.0, 0.01 } };
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
