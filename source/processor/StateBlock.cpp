@@ -266,6 +266,55 @@ private:
     const char* pos;
     const char* end;
 };
+
+// JUCE 7 reads a number's exponent into an int without a bound, so a long one
+// overflows. Legitimate exponents have at most three digits.
+bool hasOverlongExponent (const juce::String& text)
+{
+    constexpr int maxExponentDigits = 9;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c != 'e' && c != 'E')
+            continue;
+
+        auto digits = p;
+
+        if (*digits == '+' || *digits == '-')
+            ++digits;
+
+        while (*digits == '0')
+            ++digits;
+
+        int count = 0;
+
+        while (digits.isDigit())
+        {
+            ++digits;
+
+            if (++count > maxExponentDigits)
+                return true;
+        }
+    }
+
+    return false;
+}
+
+// Every attribute of the tree: JUCE may read any of them as a number.
+bool hasOverlongExponents (const juce::XmlElement& element)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (hasOverlongExponent (element.getAttributeValue (i)))
+            return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasOverlongExponents (*child))
+            return true;
+
+    return false;
+}
 } // namespace
 
 bool isPlainWellFormedXml (const char* text, int numBytes)
@@ -289,5 +338,10 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainWellFormedXml (text, numBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+
+    if (xml != nullptr && hasOverlongExponents (*xml))
+        return {};
+
+    return xml;
 }

@@ -254,6 +254,27 @@ TEST_F (SavedStateTest, NonFiniteNumbersInABlockAreIgnored)
     EXPECT_FLOAT_EQ (processor.band1RememberedQ.load(), 0.707f);
 }
 
+TEST_F (SavedStateTest, NumbersWithOverlongExponentsRejectTheBlock)
+{
+    setEverythingAwayFromDefaults();
+    const auto before = everything();
+
+    // JUCE's number reader would overflow on these exponents; one written as a
+    // character reference is the same number once parsed.
+    for (const char* xml : { "<Parameters bandQ2=\"1e70001716619\"/>",
+                             "<Parameters><PARAM id=\"tone\" value=\"0.5E-00000000000012345678901\"/></Parameters>",
+                             "<Parameters><PARAM id=\"tone\" value=\"0.5&#101;99999999999\"/></Parameters>" })
+    {
+        restoreState (blockFromXml (xml));
+        EXPECT_EQ (everything(), before) << xml;
+    }
+
+    // Leading zeros do not count, and ordinary exponents are read.
+    restoreState (blockFromXml ("<Parameters bandQ2=\"1.25e0000000000000\" bandQ3=\"2.5E-1\"/>"));
+    EXPECT_FLOAT_EQ (processor.bandQ[2].load(), 1.25f);
+    EXPECT_FLOAT_EQ (processor.bandQ[3].load(), 0.25f);
+}
+
 TEST_F (SavedStateTest, StoredQsOutsideTheQRangeAreLimitedToIt)
 {
     restoreState (blockFromXml ("<Parameters bandQ1=\"-5\" bandQ7=\"1e9\" band6RememberedQ=\"0\"/>"));
