@@ -29,6 +29,9 @@ constexpr double cutQTimesTwo = 1.414;
 // Frequencies at or above half the rate would give unstable designs.
 constexpr double topDesignFraction = 0.4999;
 
+// The smallest magnitude that rounds to infinity as a float.
+constexpr double floatOverflow = 0x1.ffffffp127;
+
 constexpr BandCoefficients unitBand() noexcept { return { 0.0, 0.0, 1.0, 0.0, 0.0 }; }
 constexpr CutCoefficients unitCut() noexcept { return { 1.0, 0.0, 0.0, 0.0, 0.0 }; }
 
@@ -48,9 +51,15 @@ struct MonoLanes
         return { static_cast<double> (left[i]) };
     }
 
-    void store (float* left, float*, int i) const noexcept { left[i] = static_cast<float> (v); }
+    // A value a float cannot hold, NaN included, is written as +0.
+    void store (float* left, float*, int i) const noexcept { left[i] = static_cast<float> (fittingFloat().v); }
 
-    MonoLanes roundedToFloat() const noexcept { return { static_cast<double> (static_cast<float> (v)) }; }
+    MonoLanes roundedToFloat() const noexcept
+    {
+        return { static_cast<double> (static_cast<float> (fittingFloat().v)) };
+    }
+
+    MonoLanes fittingFloat() const noexcept { return { std::abs (v) < floatOverflow ? v : 0.0 }; }
 
     // Zero, subnormal, infinite and NaN values become +0.
     MonoLanes normalOrZero() const noexcept
@@ -87,12 +96,18 @@ struct StereoLanes
 
     void store (float* left, float* right, int i) const noexcept
     {
-        const __m128 f = _mm_cvtpd_ps (v);
+        const __m128 f = _mm_cvtpd_ps (fittingFloat().v);
         _mm_store_ss (left + i, f);
         _mm_store_ss (right + i, _mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 
-    StereoLanes roundedToFloat() const noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
+    StereoLanes roundedToFloat() const noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (fittingFloat().v)) }; }
+
+    StereoLanes fittingFloat() const noexcept
+    {
+        const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
+        return { _mm_and_pd (v, _mm_cmplt_pd (magnitude, _mm_set1_pd (floatOverflow))) };
+    }
 
     StereoLanes normalOrZero() const noexcept
     {
@@ -132,13 +147,13 @@ struct StereoLanes
 
     void store (float* left, float* right, int i) const noexcept
     {
-        left[i] = static_cast<float> (l);
-        right[i] = static_cast<float> (r);
+        MonoLanes { l }.store (left, nullptr, i);
+        MonoLanes { r }.store (right, nullptr, i);
     }
 
     StereoLanes roundedToFloat() const noexcept
     {
-        return { static_cast<double> (static_cast<float> (l)), static_cast<double> (static_cast<float> (r)) };
+        return { MonoLanes { l }.roundedToFloat().v, MonoLanes { r }.roundedToFloat().v };
     }
 
     StereoLanes normalOrZero() const noexcept

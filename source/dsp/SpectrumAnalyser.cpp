@@ -77,7 +77,7 @@ void SpectrumAnalyser::processFrame()
         magnitudes[k].store (merged, std::memory_order_relaxed);
     }
 
-    ++numFramesProcessed;
+    numFramesProcessed.store (numFramesProcessed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void SpectrumAnalyser::getSpectrum (std::vector<float>& out) const

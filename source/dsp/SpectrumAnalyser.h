@@ -38,7 +38,7 @@ public:
     // Read-outs for the audio thread's side (or a thread that is not pushing).
     float getMagnitude (int bin) const noexcept { return magnitudes[(size_t) bin].load (std::memory_order_relaxed); }
     int getNumSamplesWaiting() const noexcept { return fifo.getNumReady(); }
-    juce::uint64 getNumFramesProcessed() const noexcept { return numFramesProcessed; }
+    juce::uint64 getNumFramesProcessed() const noexcept { return numFramesProcessed.load (std::memory_order_relaxed); }
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
@@ -57,7 +57,8 @@ private:
 
     float smoothing = 0.15f;
     double sampleRate = 44100.0;
-    juce::uint64 numFramesProcessed = 0;
+    std::atomic<juce::uint64> numFramesProcessed { 0 }; // written by the audio thread alone
+    static_assert (std::atomic<juce::uint64>::is_always_lock_free, "the frame count must not take a lock");
 
     JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
     JUCE_DECLARE_NON_MOVEABLE (SpectrumAnalyser)

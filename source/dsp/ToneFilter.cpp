@@ -1,5 +1,6 @@
 #include "dsp/ToneFilter.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -57,6 +58,23 @@ void designShelf (ToneFilter::Coefficients& target, Shelf shelf, double sampleRa
     c[2] = b2 * a0Inv;
     c[3] = a1 * a0Inv;
     c[4] = a2 * a0Inv;
+}
+
+// One sample of one channel through both shelves. JUCE's sections would keep an
+// infinite or NaN value in their memory for good, and a finite input near
+// float's limit can overflow them; any such value reaches the output within two
+// samples, which is then written as silence while both sections start again
+// from zero.
+float runShelves (juce::dsp::IIR::Filter<float>& low, juce::dsp::IIR::Filter<float>& high, float sample) noexcept
+{
+    const float out = high.processSample (low.processSample (sample));
+
+    if (std::abs (out) <= FLT_MAX)
+        return out;
+
+    low.reset();
+    high.reset();
+    return 0.0f;
 }
 } // namespace
 
@@ -146,7 +164,7 @@ void ToneFilter::process (juce::AudioBuffer<float>& buffer)
         auto* samples = buffer.getWritePointer (0);
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = highShelf[0].processSample (lowShelf[0].processSample (samples[i]));
+            samples[i] = runShelves (lowShelf[0], highShelf[0], samples[i]);
 
         return;
     }
@@ -157,8 +175,8 @@ void ToneFilter::process (juce::AudioBuffer<float>& buffer)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = highShelf[0].processSample (lowShelf[0].processSample (left[i]));
-        right[i] = highShelf[1].processSample (lowShelf[1].processSample (right[i]));
+        left[i] = runShelves (lowShelf[0], highShelf[0], left[i]);
+        right[i] = runShelves (lowShelf[1], highShelf[1], right[i]);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SlopeCode.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -11,6 +12,27 @@ constexpr float signalThreshold = 0.001f;
 constexpr float defaultQ = ParameterDefaults::q;
 
 using ParameterDefaults::isOn;
+
+// The trim in place, as the buffer's applyGain does; a product beyond float's
+// range is written as silence.
+void applyOutputTrim (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        float* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float trimmed = samples[i] * outputTrim;
+            samples[i] = std::abs (trimmed) <= FLT_MAX ? trimmed : 0.0f;
+        }
+    }
+}
 } // namespace
 
 void MIRVELAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -56,7 +78,7 @@ void MIRVELAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (numChannels > 0)
         eqChain.process (buffer);
 
-    buffer.applyGain (outputTrim);
+    applyOutputTrim (buffer);
     applyToneFilter (buffer);
 
     if (hasAudio)
@@ -97,7 +119,7 @@ void MIRVELAudioProcessor::pushMonoMix (const juce::AudioBuffer<float>& buffer, 
 
 void MIRVELAudioProcessor::applyToneFilter (juce::AudioBuffer<float>& buffer)
 {
-    if (toneFilter == nullptr || params.tone == nullptr)
+    if (toneFilter == nullptr)
         return;
 
     toneFilter->setTone (juce::jlimit (0.0f, 1.0f, params.tone->load()));

@@ -1,3 +1,4 @@
+#include "processor/GuardedFloatParameter.h"
 #include "processor/ParamIDs.h"
 #include "processor/ParameterDefaults.h"
 #include "processor/PluginProcessor.h"
@@ -5,14 +6,12 @@
 namespace
 {
 using Range = juce::NormalisableRange<float>;
-using TextFunction = std::function<juce::String (float, int)>;
+using TextFunction = GuardedFloatParameter::TextFunction;
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name, Range range,
                                                       float defaultValue, TextFunction toText)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 0 }, name, range, defaultValue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (toText)));
+    return std::make_unique<GuardedFloatParameter> (id, name, range, defaultValue, std::move (toText));
 }
 
 } // namespace

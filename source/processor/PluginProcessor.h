@@ -70,10 +70,10 @@ public:
     std::atomic<float> band1RememberedQ { 0.707f };
     std::atomic<float> band6RememberedQ { 0.707f };
 
-    // Read-outs for tests and the editor; the audio thread owns the chain.
-    const EqChain& getEqChain() const noexcept { return eqChain; }
-
 private:
+    // The audio thread owns the chain; only the tests look into it, between blocks.
+    friend struct ProcessorTestAccess;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // The parameters whose values one block reads once, in this order.

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 // A host in miniature: one thread streams blocks through the processor while
@@ -49,6 +50,10 @@ public:
                                 for (int i = 0; i < blockSize; ++i)
                                     buffer.setSample (c, i, 0.5f * random.nextFloat() - 0.25f);
 
+                            // Now and then a sample that overflows the filters.
+                            if (b % 50 == 7)
+                                buffer.setSample (0, 10, 3.0e38f);
+
                             processor.processBlock (buffer, midi);
                         }
                     });
@@ -69,7 +74,11 @@ private:
         switch (step % 4)
         {
             case 0: processor.setCurrentProgram (step % 6); break;
-            case 1: q->setValueNotifyingHost (static_cast<float> (step % 100) / 100.0f); break;
+            case 1:
+                // Broken automation sends NaN now and then.
+                q->setValueNotifyingHost (step % 20 == 1 ? std::numeric_limits<float>::quiet_NaN()
+                                                         : static_cast<float> (step % 100) / 100.0f);
+                break;
             case 2:
                 processor.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
                 break;

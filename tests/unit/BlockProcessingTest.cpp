@@ -1,5 +1,6 @@
 #include "dsp/SpectrumAnalyser.h"
 #include "support/ProcessorFixture.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestSignals.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@ namespace
 class BlockProcessingTest : public ProcessorFixture
 {
 protected:
-    const EqChain::Settings& settings() const { return processor.getEqChain().settings; }
+    const EqChain::Settings& settings() const { return ProcessorTestAccess::eqChain (processor).settings; }
 
     // Distinct values everywhere, so every setting shows where it came from.
     void setDistinctBandValues()

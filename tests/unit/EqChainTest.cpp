@@ -479,7 +479,7 @@ TEST_F (EqChainTest, BandMemoryRecoversFromANonFiniteBlock)
 
     unprepared.settings.gainDb[2] = nan;
     auto poisoned = processInBlocks (unprepared, input, 512);
-    EXPECT_TRUE (std::isnan (poisoned.getSample (0, 0)));
+    EXPECT_EQ (poisoned.getSample (0, 0), 0.0f) << "a NaN result is written as silence";
     unprepared.settings.gainDb[2] = 8.0f;
 
     const auto signal = noise (2, 8192, 12, 0.5f);
