@@ -16,35 +16,52 @@ juce::Identifier bandQAttribute (int index) { return "bandQ" + juce::String (ind
 // Every stored Q, slope code and remembered Q comes from "q_global", so a
 // legitimate block never holds one outside its range; a value beyond it would
 // make an unstable filter.
-constexpr float lowestQ = 0.03f;
-constexpr float highestQ = 20.0f;
+constexpr double lowestQ = 0.03;
+constexpr double highestQ = 20.0;
 
-// A stored Q the block carries, or nothing when it is missing or not a number.
+// A stored Q the block carries, or nothing when it is missing or not a finite
+// number. Limited in double: a double beyond float's range has no float.
 std::optional<float> readQ (const juce::XmlElement& xml, const juce::Identifier& name)
 {
-    if (! xml.hasAttribute (name.toString()))
+    const auto value = readStateNumber (xml.getStringAttribute (name));
+
+    if (! value)
         return std::nullopt;
 
-    const auto value = xml.getDoubleAttribute (name);
-
-    if (! std::isfinite (value))
-        return std::nullopt;
-
-    return juce::jlimit (lowestQ, highestQ, static_cast<float> (value));
+    return static_cast<float> (juce::jlimit (lowestQ, highestQ, *value));
 }
 
-// A parameter value that is not a finite number would pass the range clamp
-// unharmed; such entries are dropped, so the parameter keeps what it had.
-void dropNonFiniteParameterValues (juce::ValueTree& state)
+// The parameter tree reads each entry's value with JUCE's number reader, which
+// overflows on a long exponent, and narrows it to float. So every value the tree
+// will read is read here instead and handed on as a number within its
+// parameter's range. An entry whose value is not a finite number is dropped, so
+// its parameter keeps what it had; entries naming no parameter are left alone.
+void readParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
 {
     for (int i = state.getNumChildren(); --i >= 0;)
     {
-        const auto value = state.getChild (i).getProperty ("value");
+        auto entry = state.getChild (i);
+        const auto* parameter = apvts.getParameter (entry.getProperty ("id").toString());
+        const auto& value = entry.getProperty ("value");
 
-        if (! value.isVoid() && ! std::isfinite (static_cast<double> (value)))
+        if (parameter == nullptr || value.isVoid())
+            continue;
+
+        const auto number = value.isString() ? readStateNumber (value.toString()) : std::nullopt;
+
+        if (! number)
+        {
             state.removeChild (i, nullptr);
+            continue;
+        }
+
+        const auto& range = parameter->getNormalisableRange();
+        entry.setProperty ("value",
+                           juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), *number),
+                           nullptr);
     }
 }
+
 // The parameter tree resets every parameter that a block does not name to its
 // default; naming each missing one with its current value keeps it instead.
 void keepParametersTheBlockDoesNotName (juce::ValueTree& state, juce::AudioProcessor& processor)
@@ -93,7 +110,7 @@ void MIRVELAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! state.isValid())
         return;
 
-    dropNonFiniteParameterValues (state);
+    readParameterValues (state, apvts);
     keepParametersTheBlockDoesNotName (state, *this);
     apvts.replaceState (state);
 

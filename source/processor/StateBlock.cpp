@@ -1,5 +1,7 @@
 #include "processor/StateBlock.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -267,54 +269,6 @@ private:
     const char* end;
 };
 
-// JUCE 7 reads a number's exponent into an int without a bound, so a long one
-// overflows. Legitimate exponents have at most three digits.
-bool hasOverlongExponent (const juce::String& text)
-{
-    constexpr int maxExponentDigits = 9;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c != 'e' && c != 'E')
-            continue;
-
-        auto digits = p;
-
-        if (*digits == '+' || *digits == '-')
-            ++digits;
-
-        while (*digits == '0')
-            ++digits;
-
-        int count = 0;
-
-        while (digits.isDigit())
-        {
-            ++digits;
-
-            if (++count > maxExponentDigits)
-                return true;
-        }
-    }
-
-    return false;
-}
-
-// Every attribute of the tree: JUCE may read any of them as a number.
-bool hasOverlongExponents (const juce::XmlElement& element)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (hasOverlongExponent (element.getAttributeValue (i)))
-            return true;
-
-    for (const auto* child : element.getChildIterator())
-        if (hasOverlongExponents (*child))
-            return true;
-
-    return false;
-}
 } // namespace
 
 bool isPlainWellFormedXml (const char* text, int numBytes)
@@ -338,10 +292,27 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainWellFormedXml (text, numBytes))
         return {};
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+}
 
-    if (xml != nullptr && hasOverlongExponents (*xml))
-        return {};
+std::optional<double> readStateNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    const char* first = utf8.data();
+    const char* last = first + utf8.size();
 
-    return xml;
+    // JUCE writes no plus sign but reads one; from_chars does not.
+    const bool plus = first != last && *first == '+';
+    first += plus ? 1 : 0;
+
+    if (first == last || ! (juce::CharacterFunctions::isDigit (*first) || *first == '.' || (*first == '-' && ! plus)))
+        return std::nullopt;
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
+
+    if (error != std::errc() || end != last || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
 }

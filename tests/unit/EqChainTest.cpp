@@ -497,6 +497,57 @@ TEST_F (EqChainTest, BandMemoryRecoversFromANonFiniteBlock)
     }
 }
 
+TEST_F (EqChainTest, ResultsBeyondFloatsRangeAreWrittenAsSilenceAndTheCutsRecover)
+{
+    for (const bool highCut : { false, true })
+        for (const int numChannels : { 1, 2 })
+        {
+            SCOPED_TRACE ((highCut ? "high cut, " : "no cut, ") + std::to_string (numChannels) + " channels");
+            EqChain boosted, reference; // unprepared: no ramps
+
+            for (auto* c : { &boosted, &reference })
+            {
+                c->settings.gainDb[5] = 18.0f; // a high shelf: the burst dies away soon
+                c->settings.shelfMode[5] = true;
+                c->settings.frequencyHz[5] = 2000.0f;
+                c->settings.highCutEnabled = highCut;
+                c->settings.highCutSlope = 10.0f;
+            }
+
+            const auto input = noise (numChannels, 8192, 13, 0.25f);
+            auto hostile = input;
+            auto cleaned = input;
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 1000; i < 1100; ++i)
+                {
+                    hostile.setSample (c, i, i % 2 == 0 ? 3.0e38f : -3.0e38f);
+                    cleaned.setSample (c, i, 0.0f);
+                }
+
+            const auto output = processInBlocks (boosted, hostile, 512);
+            const auto expected = processInBlocks (reference, cleaned, 512);
+            int silenced = 0;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << "channel " << c << ", sample " << i;
+
+                for (int i = 1000; i < 1100; ++i)
+                    silenced += output.getSample (c, i) == 0.0f ? 1 : 0;
+
+                for (int i = 6144; i < output.getNumSamples(); ++i)
+                    ASSERT_NEAR (output.getSample (c, i), expected.getSample (c, i), 1.0e-5f) << "sample " << i;
+            }
+
+            if (! highCut)
+            {
+                EXPECT_GT (silenced, 0) << "the boost takes the burst beyond float's range";
+            }
+        }
+}
+
 TEST_F (EqChainTest, MonoBlocksLeaveTheSecondChannelAlone)
 {
     setBusy (chain.settings);

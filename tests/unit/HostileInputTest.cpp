@@ -65,10 +65,11 @@ struct Setting
     const char* name;
     int numChannels;
     void (*apply) (MIRVELAudioProcessor&);
+    bool flat = false; // every filter passes the input unchanged: only the trim overflows
 };
 
 const Setting settings[] {
-    { "default", 2, [] (MIRVELAudioProcessor&) {} },
+    { "default", 2, [] (MIRVELAudioProcessor&) {}, true },
     { "low cut 72 dB/oct", 2,
       [] (MIRVELAudioProcessor& p)
       {
@@ -84,7 +85,7 @@ const Setting settings[] {
     { "tone dark", 2, [] (MIRVELAudioProcessor& p) { setPlain (p, ParamIDs::tone, 0.0f); } },
     { "tone bright", 2, [] (MIRVELAudioProcessor& p) { setPlain (p, ParamIDs::tone, 1.0f); } },
     { "band 3 at +18 dB", 2, [] (MIRVELAudioProcessor& p) { setPlain (p, ParamIDs::band3Gain, 18.0f); } },
-    { "mono", 1, [] (MIRVELAudioProcessor&) {} },
+    { "mono", 1, [] (MIRVELAudioProcessor&) {}, true },
 };
 } // namespace
 
@@ -142,8 +143,10 @@ TEST (HostileInput, OverflowingOrNonFiniteSamplesNeverReachTheOutputAndTheFilter
 
             ASSERT_EQ (firstNonFinite (output), -1);
 
-            // Non-finite samples are read as silence, so nothing at all differs.
-            if (! std::isfinite (bad.value))
+            // Non-finite samples are read as silence, and with flat filters a
+            // trimmed sample beyond float's range is written as silence: nothing
+            // else differs.
+            if (! std::isfinite (bad.value) || setting.flat)
             {
                 EXPECT_TRUE (bitIdentical (output, expected));
                 continue;
@@ -209,6 +212,10 @@ TEST (HostileInput, WildParameterValuesActAsTheirLastFiniteOrNearestLegalValue)
         {
             p->prepareToPlay (rate, blockSize);
             p->focusedBand.store (c.focus);
+
+            // Band 3 boosted whether in focus or not, so that its frequency and Q count.
+            setPlain (*p, ParamIDs::band3Gain, 6.0f);
+            setPlain (*p, ParamIDs::gainGlobal, 6.0f);
 
             if (c.cutsOn)
             {

@@ -254,33 +254,53 @@ TEST_F (SavedStateTest, NonFiniteNumbersInABlockAreIgnored)
     EXPECT_FLOAT_EQ (processor.band1RememberedQ.load(), 0.707f);
 }
 
-TEST_F (SavedStateTest, NumbersWithOverlongExponentsRejectTheBlock)
+TEST_F (SavedStateTest, NumbersAreReadWhateverTheirExponentsAndOtherAttributesAreKept)
 {
-    setEverythingAwayFromDefaults();
-    const auto before = everything();
+    processor.bandQ[2].store (1.75f);
+    processor.bandQ[5].store (2.5f);
+    set ("tone", 0.3f);
+    set ("band1_gain", 4.0f);
+    set ("band4_gain", -2.0f);
 
-    // JUCE's number reader would overflow on these exponents; one written as a
-    // character reference is the same number once parsed.
-    for (const char* xml : { "<Parameters bandQ2=\"1e70001716619\"/>",
-                             "<Parameters><PARAM id=\"tone\" value=\"0.5E-00000000000012345678901\"/></Parameters>",
-                             "<Parameters><PARAM id=\"tone\" value=\"0.5&#101;99999999999\"/></Parameters>" })
-    {
-        restoreState (blockFromXml (xml));
-        EXPECT_EQ (everything(), before) << xml;
-    }
+    // An exponent too long for JUCE's number reader: numbers beyond double's range
+    // are ignored (also when written with a character reference), shorter ones and
+    // leading zeros are read, and text that is no number at all is ignored.
+    restoreState (blockFromXml ("<Parameters hostNote=\"1e70001716619\" bandQ2=\"1e70001716619\""
+                                " bandQ3=\"2.5E-00000000000000001\" bandQ4=\"+1.25e0000000000000\" bandQ5=\"abc\">"
+                                "<PARAM id=\"tone\" value=\"0.5&#101;99999999999\"/>"
+                                "<PARAM id=\"band1_gain\" value=\"1e400\"/>"
+                                "<PARAM id=\"band2_gain\" value=\" -4.5e0 \"/>"
+                                "<PARAM id=\"band3_gain\" value=\"1e300\"/>"
+                                "<PARAM id=\"band4_gain\" value=\"6 dB\"/>"
+                                "<PARAM id=\"unknown\" value=\"1e99999999999\"/></Parameters>"));
 
-    // Leading zeros do not count, and ordinary exponents are read.
-    restoreState (blockFromXml ("<Parameters bandQ2=\"1.25e0000000000000\" bandQ3=\"2.5E-1\"/>"));
-    EXPECT_FLOAT_EQ (processor.bandQ[2].load(), 1.25f);
+    EXPECT_FLOAT_EQ (processor.bandQ[2].load(), 1.75f);
     EXPECT_FLOAT_EQ (processor.bandQ[3].load(), 0.25f);
+    EXPECT_FLOAT_EQ (processor.bandQ[4].load(), 1.25f);
+    EXPECT_FLOAT_EQ (processor.bandQ[5].load(), 2.5f);
+    EXPECT_FLOAT_EQ (value ("tone"), 0.3f);
+    EXPECT_FLOAT_EQ (value ("band1_gain"), 4.0f);
+    EXPECT_FLOAT_EQ (value ("band2_gain"), -4.5f);
+    EXPECT_FLOAT_EQ (value ("band3_gain"), 30.0f) << "limited to the range, in double";
+    EXPECT_FLOAT_EQ (value ("band4_gain"), -2.0f);
+
+    const auto saved = juce::parseXML (xmlOf (saveState()));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("hostNote"), "1e70001716619");
+    ASSERT_NE (saved->getChildByAttribute ("id", "unknown"), nullptr);
+    EXPECT_EQ (saved->getChildByAttribute ("id", "unknown")->getStringAttribute ("value"), "1e99999999999");
 }
 
 TEST_F (SavedStateTest, StoredQsOutsideTheQRangeAreLimitedToIt)
 {
-    restoreState (blockFromXml ("<Parameters bandQ1=\"-5\" bandQ7=\"1e9\" band6RememberedQ=\"0\"/>"));
+    // 1e300 and -1e300 have no float: they are limited before they are narrowed.
+    restoreState (blockFromXml ("<Parameters bandQ1=\"-5\" bandQ7=\"1e9\" bandQ6=\"1e300\""
+                                " band1RememberedQ=\"-1e300\" band6RememberedQ=\"0\"/>"));
 
     EXPECT_FLOAT_EQ (processor.bandQ[1].load(), 0.03f);
     EXPECT_FLOAT_EQ (processor.bandQ[7].load(), 20.0f);
+    EXPECT_FLOAT_EQ (processor.bandQ[6].load(), 20.0f);
+    EXPECT_FLOAT_EQ (processor.band1RememberedQ.load(), 0.03f);
     EXPECT_FLOAT_EQ (processor.band6RememberedQ.load(), 0.03f);
 }
 
