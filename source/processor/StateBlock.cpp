@@ -269,6 +269,30 @@ private:
     const char* end;
 };
 
+// JUCE's value tree decodes an attribute named "base64:..." as binary data and
+// first allocates the byte count its text states, read as an int: "-1.AA" asks
+// for the whole address space. A count beyond what the text can carry is not
+// JUCE's encoding; such an attribute is dropped.
+bool isSafeBinaryText (const juce::String& text)
+{
+    const auto count = text.upToFirstOccurrenceOf (".", false, false);
+    const auto numChars = text.length() - count.length() - 1;
+
+    if (numChars < 0 || count.isEmpty() || count.length() > 9 || ! count.containsOnly ("0123456789"))
+        return false;
+
+    return count.getLargeIntValue() <= static_cast<juce::int64> (numChars) * 6 / 8 + 1;
+}
+
+void dropUnsafeBinaryAttributes (juce::XmlElement& element)
+{
+    for (int i = element.getNumAttributes(); --i >= 0;)
+        if (element.getAttributeName (i).startsWith ("base64:") && ! isSafeBinaryText (element.getAttributeValue (i)))
+            element.removeAttribute (element.getAttributeName (i));
+
+    for (auto* child : element.getChildIterator())
+        dropUnsafeBinaryAttributes (*child);
+}
 } // namespace
 
 bool isPlainWellFormedXml (const char* text, int numBytes)
@@ -292,7 +316,12 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainWellFormedXml (text, numBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+
+    if (xml != nullptr)
+        dropUnsafeBinaryAttributes (*xml);
+
+    return xml;
 }
 
 std::optional<double> readStateNumber (const juce::String& text)

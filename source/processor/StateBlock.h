@@ -10,7 +10,8 @@
 // text it parses safely: valid UTF-8 that is plain well-formed XML (a
 // declaration, comments, elements with quoted attributes, character data and
 // the standard references), nested at most 64 deep. JUCE 7's parser reads past
-// the end of some broken texts and loops forever on others.
+// the end of some broken texts and loops forever on others. A binary
+// ("base64:") attribute whose byte count its text cannot carry is dropped.
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
 
 // A number the state reads (a parameter value, a stored Q): the whole text,

@@ -291,6 +291,25 @@ TEST_F (SavedStateTest, NumbersAreReadWhateverTheirExponentsAndOtherAttributesAr
     EXPECT_EQ (saved->getChildByAttribute ("id", "unknown")->getStringAttribute ("value"), "1e99999999999");
 }
 
+// JUCE's value tree decodes "base64:" attributes and first allocates the byte
+// count their text states: "-1" is the whole address space.
+TEST_F (SavedStateTest, BinaryAttributesWithImpossibleByteCountsAreDropped)
+{
+    juce::MemoryBlock bytes ("abc", 3);
+    const auto encoded = bytes.toBase64Encoding();
+
+    restoreState (blockFromXml ("<Parameters base64:huge=\"-1.AAAA\" base64:wrapped=\"99999999999.AA\" bandQ3=\"2.5\">"
+                                "<PARAM id=\"tone\" value=\"0.25\" base64:note=\"2000000000.A\"/>"
+                                "</Parameters>"));
+    EXPECT_FLOAT_EQ (processor.bandQ[3].load(), 2.5f);
+    EXPECT_FLOAT_EQ (value ("tone"), 0.25f);
+
+    restoreState (blockFromXml ("<Parameters base64:blob=\"" + encoded + "\"/>"));
+    const auto saved = juce::parseXML (xmlOf (saveState()));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("base64:blob"), encoded) << "a well-formed one travels on";
+}
+
 TEST_F (SavedStateTest, StoredQsOutsideTheQRangeAreLimitedToIt)
 {
     // 1e300 and -1e300 have no float: they are limited before they are narrowed.
