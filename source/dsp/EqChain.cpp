@@ -51,7 +51,6 @@ struct MonoLanes
         return { static_cast<double> (left[i]) };
     }
 
-    // A value a float cannot hold, NaN included, is written as +0.
     void store (float* left, float*, int i) const noexcept { left[i] = static_cast<float> (fittingFloat().v); }
 
     MonoLanes roundedToFloat() const noexcept
@@ -59,6 +58,8 @@ struct MonoLanes
         return { static_cast<double> (static_cast<float> (fittingFloat().v)) };
     }
 
+    // The value where a float can hold it, else +0 (NaN included). Every store and
+    // rounding goes through it, so a result beyond float's range becomes silence.
     MonoLanes fittingFloat() const noexcept { return { std::abs (v) < floatOverflow ? v : 0.0 }; }
 
     // Zero, subnormal, infinite and NaN values become +0.

@@ -1,5 +1,7 @@
 #include "Expectations.h"
 
+#include <limits>
+
 namespace
 {
 std::optional<juce::AudioChannelSet> channelSetFromName (const juce::String& name)
@@ -53,6 +55,15 @@ juce::String parseLine (Expectations& e, const juce::String& key, const juce::St
         e.texts.push_back ({ f[0], std::nullopt, f[2] });
     else if (key == "text" && needs (3) && isNumber (f[1]))
         e.texts.push_back ({ f[0], f[1].getFloatValue(), f[2] });
+    else if (key == "text" && needs (3) && f[1] == "nan")
+        e.texts.push_back ({ f[0], std::numeric_limits<float>::quiet_NaN(), f[2] });
+    else if (key == "overflow-burst" && needs (2) && f[0].containsOnly ("0123456789") && isNumber (f[1]))
+    {
+        e.burstLength = f[0].getIntValue();
+        e.burstValue = f[1].getFloatValue();
+    }
+    else if (key == "nan-parameter" && needs (1))
+        e.nanParameters.add (f[0]);
     else if (key == "layout" && needs (3) && channelSetFromName (f[0]) && channelSetFromName (f[1])
              && (f[2] == "accepted" || f[2] == "refused"))
         e.layouts.push_back (

@@ -13,7 +13,7 @@ struct Expectations
     struct TextCase
     {
         juce::String parameter;
-        std::optional<float> normalisedValue; // empty: the value of a new instance
+        std::optional<float> normalisedValue; // empty: the value of a new instance; may be NaN
         juce::String text;
     };
 
@@ -41,6 +41,9 @@ struct Expectations
     std::vector<ProgramCase> programTexts;
     juce::String stateParameter;
     float stateValue = 0.5f;
+    int burstLength = 0; // samples of +-burstValue early in a render at the defaults
+    float burstValue = 0.0f;
+    juce::StringArray nanParameters; // each set to NaN for a render at the defaults
     juce::String automatedParameter;
     int editorWidth = 0, editorHeight = 0;
 

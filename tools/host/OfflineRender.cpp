@@ -26,14 +26,17 @@ std::vector<ChannelLevels> measureLevels (const juce::AudioBuffer<float>& audio,
     return levels;
 }
 
-bool allSamplesFinite (const juce::AudioBuffer<float>& audio)
+bool allSamplesFinite (const juce::AudioBuffer<float>& audio) { return countNonFiniteSamples (audio) == 0; }
+
+int countNonFiniteSamples (const juce::AudioBuffer<float>& audio)
 {
+    int count = 0;
+
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (! std::isfinite (audio.getSample (channel, i)))
-                return false;
+            count += std::isfinite (audio.getSample (channel, i)) ? 0 : 1;
 
-    return true;
+    return count;
 }
 
 juce::String formatDecibels (float gain)

@@ -16,6 +16,7 @@ struct ChannelLevels
 std::vector<ChannelLevels> measureLevels (const juce::AudioBuffer<float>& audio, int startSample, int numSamples);
 
 bool allSamplesFinite (const juce::AudioBuffer<float>& audio);
+int countNonFiniteSamples (const juce::AudioBuffer<float>& audio); // over all channels
 
 // A level in dBFS with one decimal, "-inf" for silence.
 juce::String formatDecibels (float gain);

@@ -4,6 +4,9 @@
 #include "PluginLoader.h"
 #include "TestProgramme.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
@@ -45,6 +48,7 @@ void PluginChecks::runAll()
     checkTexts();
     checkBusLayouts();
     checkProcessing();
+    checkHostileInput();
     checkPrograms();
     checkState();
 }
@@ -106,7 +110,9 @@ void PluginChecks::checkTexts()
 {
     for (auto& textCase : expected.texts)
     {
-        auto at = textCase.normalisedValue ? juce::String (*textCase.normalisedValue, 2) : juce::String ("default");
+        auto at = ! textCase.normalisedValue               ? juce::String ("default")
+                  : std::isnan (*textCase.normalisedValue) ? juce::String ("nan")
+                                                           : juce::String (*textCase.normalisedValue, 2);
         auto checkName = "text " + textCase.parameter + " @ " + at;
         auto* parameter = parameterOrFail (textCase.parameter, checkName);
 
@@ -177,14 +183,23 @@ void PluginChecks::checkProcessing()
     report.expect (finite, "output finite", finite ? "no NaN or infinity" : "NaN or infinity in the output");
 
     // Measure after the first second, once any parameter smoothing has settled.
-    auto start = (int) sampleRate;
+    juce::String detail;
+    auto level = outputGainHolds (input, output, (int) sampleRate, detail);
+    report.expect (finite && level, "output level", detail);
+
+    plugin.releaseResources();
+}
+
+bool PluginChecks::outputGainHolds (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                                    int start, juce::String& detail) const
+{
     auto length = output.getNumSamples() - start;
     auto in = measureLevels (input, start, length);
     auto out = measureLevels (output, start, length);
     juce::StringArray ratios;
-    bool withinTolerance = finite;
+    bool withinTolerance = true;
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
     {
         auto ratio = (double) out[(size_t) channel].rms / (double) in[(size_t) channel].rms;
         auto deviation = std::abs (ratio / expected.outputGain - 1.0);
@@ -193,11 +208,56 @@ void PluginChecks::checkProcessing()
                     + juce::String (juce::Decibels::gainToDecibels (ratio), 2) + " dB)");
     }
 
-    report.expect (withinTolerance, "output level",
-                   "out/in RMS " + ratios.joinIntoString (", ") + "; expected " + juce::String (expected.outputGain, 4)
-                       + " within " + juce::String (expected.outputGainTolerance * 100.0, 1) + "%");
+    detail = "out/in RMS " + ratios.joinIntoString (", ") + "; expected " + juce::String (expected.outputGain, 4)
+             + " within " + juce::String (expected.outputGainTolerance * 100.0, 1) + "%";
+    return withinTolerance;
+}
 
-    plugin.releaseResources();
+void PluginChecks::checkHostileInput()
+{
+    // Two seconds at the defaults; the level is measured over the second one.
+    auto input = makeTestProgramme (sampleRate, 2.0);
+    auto start = (int) sampleRate;
+
+    auto renderAndCheck = [&] (const juce::String& checkName, const juce::AudioBuffer<float>& hostile)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> output (hostile);
+        renderInBlocks (plugin, output, blockSize);
+        plugin.releaseResources();
+
+        auto numNonFinite = countNonFiniteSamples (output);
+        juce::String detail;
+        auto level = outputGainHolds (input, output, start, detail);
+        report.expect (numNonFinite == 0 && level, checkName,
+                       juce::String (numNonFinite) + " of "
+                           + juce::String (output.getNumSamples() * output.getNumChannels()) + " samples non-finite; "
+                           + detail);
+    };
+
+    if (expected.burstLength > 0)
+    {
+        juce::AudioBuffer<float> burst (input);
+
+        for (int channel = 0; channel < burst.getNumChannels(); ++channel)
+            for (int i = 0; i < expected.burstLength; ++i)
+                burst.setSample (channel, blockSize * 4 + i, i % 2 == 0 ? expected.burstValue : -expected.burstValue);
+
+        renderAndCheck ("overflow burst", burst);
+    }
+
+    for (auto& name : expected.nanParameters)
+    {
+        auto checkName = "NaN for " + name;
+
+        if (auto* parameter = parameterOrFail (name, checkName))
+        {
+            auto original = parameter->getValue();
+            parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+            renderAndCheck (checkName, input);
+            parameter->setValueNotifyingHost (original);
+        }
+    }
 }
 
 void PluginChecks::checkPrograms()
