@@ -83,9 +83,6 @@ EQGraphComponent::EQGraphComponent (MIRVELAudioProcessor& processor)
     bandNodeImages[4] = loadImage (BinaryData::node_band5_png, BinaryData::node_band5_pngSize);
     bandNodeImages[5] = loadImage (BinaryData::node_band6_png, BinaryData::node_band6_pngSize);
 
-    // Only here: a later change of the host's rate does not reach the graph.
-    responseAnalyser.prepare (audioProcessor.getSampleRate());
-
     spectrumScratch.reserve (SpectrumAnalyser::numBins);
 }
 

@@ -37,9 +37,9 @@ public:
     bool extendedRange = false;
 
 private:
-    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, double sampleRate);
     void drawToneLine (juce::Graphics& g, juce::Rectangle<float> area);
-    void drawResponseCurve (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawResponseCurve (juce::Graphics& g, juce::Rectangle<float> area, double sampleRate);
     void drawBandNodes (juce::Graphics& g);
 
     // The parameter objects that a press, drag or release writes.
