@@ -71,7 +71,9 @@ private:
     float bandFreqValue (int band) const noexcept;
     juce::String nodeText (int bandIndex, float frequencyHz, float gainDb) const;
     GestureSet pressGestures (int bandIndex) const noexcept;
-    void bracketedWrite (juce::RangedAudioParameter* parameter, float plainValue) const;
+    // Writes inside one change gesture: the one the current press holds open on
+    // the parameter, or else one of its own around this write alone.
+    void writeInGesture (juce::RangedAudioParameter* parameter, float plainValue);
     void storeFocusedBand (int pressedBand);
     void loadIntoGlobalSlots (int bandIndex);
     void resetNode (int bandIndex);
