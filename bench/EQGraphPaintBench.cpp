@@ -68,6 +68,12 @@ static void BM_EQGraphPaint (benchmark::State& state)
     graph.setSize (485, 217);
     juce::Image image (juce::Image::ARGB, 485, 217, true, juce::SoftwareImageType());
 
+    // The first paint also prepares the response analyser for the processor's rate.
+    {
+        juce::Graphics g (image);
+        graph.paint (g);
+    }
+
     for (auto _ : state)
     {
         image.clear (image.getBounds());

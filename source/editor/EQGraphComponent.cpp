@@ -83,9 +83,6 @@ EQGraphComponent::EQGraphComponent (MIRVELAudioProcessor& processor)
     bandNodeImages[4] = loadImage (BinaryData::node_band5_png, BinaryData::node_band5_pngSize);
     bandNodeImages[5] = loadImage (BinaryData::node_band6_png, BinaryData::node_band6_pngSize);
 
-    // Only here: a later change of the host's rate does not reach the graph.
-    responseAnalyser.prepare (audioProcessor.getSampleRate());
-
     spectrumScratch.reserve (SpectrumAnalyser::numBins);
 }
 
@@ -260,10 +257,8 @@ void EQGraphComponent::mouseDown (const juce::MouseEvent& event)
         editor->repaint();
 }
 
-// A write in a gesture of its own, unless the current press already holds a
-// gesture open on that parameter: a host sees one gesture per parameter at a
-// time, never one nested inside another.
-void EQGraphComponent::bracketedWrite (juce::RangedAudioParameter* parameter, float plainValue) const
+// A host sees one gesture per parameter at a time, never one nested inside another.
+void EQGraphComponent::writeInGesture (juce::RangedAudioParameter* parameter, float plainValue)
 {
     const auto open = pressGestures (draggedBand);
     const auto* end = open.parameters + open.size;
@@ -290,8 +285,8 @@ void EQGraphComponent::storeFocusedBand (int pressedBand)
 
     const float g = values.gainGlobal->load();
     const float f = values.freqGlobal->load();
-    bracketedWrite (parameters.bandGain[old - 1], g);
-    bracketedWrite (parameters.bandFreq[old - 1], f);
+    writeInGesture (parameters.bandGain[old - 1], g);
+    writeInGesture (parameters.bandFreq[old - 1], f);
 }
 
 void EQGraphComponent::loadIntoGlobalSlots (int bandIndex)
@@ -301,17 +296,17 @@ void EQGraphComponent::loadIntoGlobalSlots (int bandIndex)
         const float g = bandGainValue (bandIndex);
         const float f = bandFreqValue (bandIndex);
         const float q = audioProcessor.bandQ[static_cast<size_t> (bandIndex)].load();
-        bracketedWrite (parameters.gainGlobal, g);
-        bracketedWrite (parameters.freqGlobal, f);
-        bracketedWrite (parameters.qGlobal, q);
+        writeInGesture (parameters.gainGlobal, g);
+        writeInGesture (parameters.freqGlobal, f);
+        writeInGesture (parameters.qGlobal, q);
     }
     else if (bandIndex == BandIndex::lowCut)
     {
-        bracketedWrite (parameters.freqGlobal, values.lowcutFreq->load());
+        writeInGesture (parameters.freqGlobal, values.lowcutFreq->load());
     }
     else if (bandIndex == BandIndex::highCut)
     {
-        bracketedWrite (parameters.freqGlobal, values.highcutFreq->load());
+        writeInGesture (parameters.freqGlobal, values.highcutFreq->load());
     }
 }
 
@@ -420,12 +415,12 @@ void EQGraphComponent::resetNode (int bandIndex)
     }
     else if (bandIndex == BandIndex::lowCut)
     {
-        bracketedWrite (parameters.lowcutFreq, lowCutDefaultHz);
+        writeInGesture (parameters.lowcutFreq, lowCutDefaultHz);
         write (parameters.freqGlobal, lowCutDefaultHz);
     }
     else if (bandIndex == BandIndex::highCut)
     {
-        bracketedWrite (parameters.highcutFreq, highCutDefaultHz);
+        writeInGesture (parameters.highcutFreq, highCutDefaultHz);
         write (parameters.freqGlobal, highCutDefaultHz);
     }
 }
@@ -437,7 +432,7 @@ void EQGraphComponent::clickNode (int bandIndex)
         const bool lowCut = bandIndex == BandIndex::lowCut;
         auto* enabled = lowCut ? parameters.lowcutEnabled : parameters.highcutEnabled;
         const float current = (lowCut ? values.lowcutEnabled : values.highcutEnabled)->load();
-        bracketedWrite (enabled, isOn (current) ? 0.0f : 1.0f);
+        writeInGesture (enabled, isOn (current) ? 0.0f : 1.0f);
         return;
     }
 

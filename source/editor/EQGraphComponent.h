@@ -37,9 +37,9 @@ public:
     bool extendedRange = false;
 
 private:
-    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, double sampleRate);
     void drawToneLine (juce::Graphics& g, juce::Rectangle<float> area);
-    void drawResponseCurve (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawResponseCurve (juce::Graphics& g, juce::Rectangle<float> area, double sampleRate);
     void drawBandNodes (juce::Graphics& g);
 
     // The parameter objects that a press, drag or release writes.
@@ -71,7 +71,9 @@ private:
     float bandFreqValue (int band) const noexcept;
     juce::String nodeText (int bandIndex, float frequencyHz, float gainDb) const;
     GestureSet pressGestures (int bandIndex) const noexcept;
-    void bracketedWrite (juce::RangedAudioParameter* parameter, float plainValue) const;
+    // Writes inside one change gesture: the one the current press holds open on
+    // the parameter, or else one of its own around this write alone.
+    void writeInGesture (juce::RangedAudioParameter* parameter, float plainValue);
     void storeFocusedBand (int pressedBand);
     void loadIntoGlobalSlots (int bandIndex);
     void resetNode (int bandIndex);

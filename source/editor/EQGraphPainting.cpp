@@ -62,15 +62,19 @@ void EQGraphComponent::paint (juce::Graphics& g)
     const juce::Rectangle<float> spectrumArea { 11.5f, 14.0f, std::max (plotArea.getWidth() - 3.0f, 0.0f),
                                                 plotArea.getHeight() };
 
-    drawSpectrum (g, spectrumArea);
+    // One reading for the whole picture, as the host may change it at any time;
+    // a rate that is no positive number counts as none.
+    const double publishedRate = audioProcessor.preparedSampleRate.load();
+    const double sampleRate = std::isfinite (publishedRate) && publishedRate > 0.0 ? publishedRate : 0.0;
+
+    drawSpectrum (g, spectrumArea, sampleRate);
     drawToneLine (g, plotArea);
-    drawResponseCurve (g, plotArea);
+    drawResponseCurve (g, plotArea, sampleRate);
     drawBandNodes (g);
 }
 
-void EQGraphComponent::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area)
+void EQGraphComponent::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, double sampleRate)
 {
-    const double sampleRate = audioProcessor.getSampleRate();
     auto& spectrum = spectrumScratch;
 
     // Walks every third bin from bin 1 and calls addPoint with the kept ones.
@@ -166,8 +170,13 @@ void EQGraphComponent::drawToneLine (juce::Graphics& g, juce::Rectangle<float> a
     g.fillPath (wedge);
 }
 
-void EQGraphComponent::drawResponseCurve (juce::Graphics& g, juce::Rectangle<float> area)
+void EQGraphComponent::drawResponseCurve (juce::Graphics& g, juce::Rectangle<float> area, double sampleRate)
 {
+    // The window may have opened before the host's first prepare, or the host
+    // may have changed its rate since; a rate of 0 leaves the analyser without a curve.
+    if (! responseAnalyser.isPreparedFor (sampleRate))
+        responseAnalyser.prepare (sampleRate);
+
     const float halfHeight = area.getHeight() * 0.5f;
     const float centreY = area.getY() + halfHeight;
 

@@ -39,14 +39,6 @@ int nearestSlopeStep (float q)
 }
 } // namespace
 
-float MIRVELAudioProcessorEditor::currentValue (const juce::String& parameterID) const
-{
-    if (auto* value = audioProcessor.apvts.getRawParameterValue (parameterID))
-        return value->load();
-
-    return 0.0f;
-}
-
 void MIRVELAudioProcessorEditor::writeParameter (const juce::String& parameterID, float plainValue)
 {
     if (auto* parameter = audioProcessor.apvts.getParameter (parameterID))
@@ -215,8 +207,8 @@ void MIRVELAudioProcessorEditor::timerCallback()
     // Only the six bands' own gains decide the scale; the edit slot and the cuts do not.
     bool needsExtendedRange = false;
 
-    for (const auto* id : bandGainIDs)
-        if (std::abs (currentValue (*id)) >= extendedRangeThreshold)
+    for (int i = 0; i < 6; ++i)
+        if (std::abs (values.bandGain[i]->load()) >= extendedRangeThreshold)
             needsExtendedRange = true;
 
     if (needsExtendedRange != extendedRange)
@@ -226,9 +218,9 @@ void MIRVELAudioProcessorEditor::timerCallback()
         repaint();
     }
 
-    const float g = currentValue (ParamIDs::gainGlobal);
-    const float f = currentValue (ParamIDs::freqGlobal);
-    const float q = currentValue (ParamIDs::qGlobal);
+    const float g = values.gainGlobal->load();
+    const float f = values.freqGlobal->load();
+    const float q = values.qGlobal->load();
     const float storedSlope = cutFocused ? audioProcessor.bandQ[static_cast<size_t> (band)].load() : 0.0f;
 
     // A cut's Q knob shows its stored slope, which "q_global" may not hold yet.
@@ -265,7 +257,7 @@ void MIRVELAudioProcessorEditor::timerCallback()
         freqValueLabel.setVisible (false);
 
     if (isHovered (toneSlider))
-        showHoverLabel (toneValueLabel, toneSlider, toneReadoutText (currentValue (ParamIDs::tone)));
+        showHoverLabel (toneValueLabel, toneSlider, toneReadoutText (values.tone->load()));
     else
         toneValueLabel.setVisible (false);
 

@@ -29,6 +29,7 @@ juce::Image loadImage (const char* data, int size) { return juce::ImageCache::ge
 MIRVELAudioProcessorEditor::MIRVELAudioProcessorEditor (MIRVELAudioProcessor& p)
     : AudioProcessorEditor (p),
       audioProcessor (p),
+      values (p.apvts),
       eqGraph (p),
       presetMenu (p),
       logoLink (logoLinkAddress)

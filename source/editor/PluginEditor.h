@@ -43,7 +43,6 @@ private:
     const juce::Image& chooseBackground() const noexcept;
     void drawBackground (juce::Graphics& g, const juce::Image& background) const;
 
-    float currentValue (const juce::String& parameterID) const;
     void writeParameter (const juce::String& parameterID, float plainValue);
 
     void showHoverLabel (juce::Label& label, const juce::Component& knob, const juce::String& text);
@@ -57,6 +56,8 @@ private:
     static juce::String toneReadoutText (float tone);
 
     MIRVELAudioProcessor& audioProcessor;
+    // Looked up once; the timer reads the values behind them on every tick.
+    ParameterRefs values;
     NeomorphicLookAndFeel neomorphicLookAndFeel;
 
     juce::Image backgroundImage;

@@ -20,6 +20,7 @@ public:
     ResponseAnalyser();
 
     void prepare (double newSampleRate);
+    bool isPreparedFor (double rate) const noexcept { return fftSize != 0 && sampleRate == rate; }
 
     void setEqSettings (const float gains[6], const float frequencies[6], const float qs[6], const bool shelves[6],
                         bool lowCutEnabled, float lowCutFrequency, float lowCutSlope, bool highCutEnabled,

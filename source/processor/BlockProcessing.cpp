@@ -51,6 +51,7 @@ void MIRVELAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     }
 
     ensureMonoMixCapacity (maximumExpectedSamplesPerBlock);
+    preparedSampleRate.store (sampleRate);
     isPrepared.store (true);
 }
 

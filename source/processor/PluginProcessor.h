@@ -64,6 +64,9 @@ private:
 public:
     std::atomic<int> focusedBand { BandIndex::none };
     std::atomic<bool> isPrepared { false };
+    // The rate of the last prepareToPlay, for the editor: JUCE's getSampleRate()
+    // is a plain field that the host's thread writes. 0 until the first prepare.
+    std::atomic<double> preparedSampleRate { 0.0 };
     std::array<std::atomic<float>, BandIndex::count> bandQ {};
     std::atomic<bool> band1IsShelf { false };
     std::atomic<bool> band6IsShelf { false };

@@ -33,12 +33,21 @@ juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& 
 class EQGraphPaintingTest : public EQGraphFixture
 {
 protected:
-    juce::Image render() const
+    juce::Image render() const { return renderOf (*graph); }
+
+    static juce::Image renderOf (EQGraphComponent& someGraph)
     {
         juce::Image image (juce::Image::ARGB, graphWidth, graphHeight, true, juce::SoftwareImageType());
         juce::Graphics g (image);
-        graph->paint (g);
+        someGraph.paint (g);
         return image;
+    }
+
+    // As a host's wrapper does it: the rate first, then the prepare.
+    static void prepareAt (MIRVELAudioProcessor& p, double rate)
+    {
+        p.setRateAndBufferSizeDetails (rate, 512);
+        p.prepareToPlay (rate, 512);
     }
 
     // Where a node image lands: a third of 71 x 64, truncated to 23 x 21,
@@ -70,17 +79,14 @@ TEST_F (EQGraphPaintingTest, FlatCurveLiesOnTheZeroDecibelLine)
     }
 }
 
-TEST_F (EQGraphPaintingTest, WithoutASampleRateOnlyTheZeroDecibelLineIsDrawn)
+TEST_F (EQGraphPaintingTest, WithoutASampleRateOnlyTheZeroDecibelLineIsDrawnUntilTheFirstPrepare)
 {
+    // A window opened before the host's first prepare.
     MIRVELAudioProcessor unprepared;
-    EQGraphComponent rateless (unprepared);
-    rateless.setSize (graphWidth, graphHeight);
+    EQGraphComponent early (unprepared);
+    early.setSize (graphWidth, graphHeight);
 
-    juce::Image image (juce::Image::ARGB, graphWidth, graphHeight, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        rateless.paint (g);
-    }
+    const auto image = renderOf (early);
 
     for (const int x : clearColumns)
     {
@@ -89,6 +95,37 @@ TEST_F (EQGraphPaintingTest, WithoutASampleRateOnlyTheZeroDecibelLineIsDrawn)
         // Every spectrum bin fails the 1 Hz test: no region, no line.
         for (int y = zeroDbRow + 1; y < graphHeight; ++y)
             EXPECT_EQ (alphaAt (image, x, y), 0) << x << ", " << y;
+    }
+
+    // Once prepared it draws what a graph opened afterwards draws.
+    prepareAt (unprepared, 48000.0);
+    EXPECT_TRUE (differenceBounds (renderOf (early), render()).isEmpty());
+}
+
+TEST_F (EQGraphPaintingTest, CurveFollowsTheHostsRateWhileTheWindowIsOpen)
+{
+    // A steep high cut near the top of the range: its curve depends on the rate.
+    set (ParamIDs::highcutEnabled, 1.0f);
+    set (ParamIDs::highcutFreq, 12000.0f);
+    processor.bandQ[BandIndex::highCut].store (10.0f);
+
+    // Above the floor of the spectra, which move with the rate as well.
+    const juce::Rectangle<int> curveRows { 0, 0, graphWidth, 200 };
+    const auto at48k = render().getClippedImage (curveRows);
+
+    for (const double rate : { 96000.0, 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        prepareAt (processor, rate);
+
+        EQGraphComponent openedNow (processor);
+        openedNow.setSize (graphWidth, graphHeight);
+        const auto image = render();
+
+        EXPECT_TRUE (differenceBounds (image, renderOf (openedNow)).isEmpty());
+
+        // The curve tells the rates apart, so the comparison above has teeth.
+        EXPECT_EQ (differenceBounds (at48k, image.getClippedImage (curveRows)).isEmpty(), rate == 48000.0);
     }
 }
 

@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-// Streams the test programme through the plug-in in real time, one block at a time.
+// Streams a source through the plug-in in real time, one block at a time, looping it.
 class EditorCycler::AudioThread : public juce::Thread
 {
 public:
-    AudioThread (juce::AudioProcessor& p, double sampleRate, int size)
+    AudioThread (juce::AudioProcessor& p, juce::AudioBuffer<float> sourceToLoop, double sampleRate, int size)
         : juce::Thread ("host audio"),
           processor (p),
-          source (makeTestProgramme (sampleRate, 200 * size / sampleRate)),
+          source (std::move (sourceToLoop)),
           block (2, size),
           blockSize (size),
           blockMilliseconds (juce::jmax (1, (int) (1000.0 * size / sampleRate)))
@@ -136,7 +136,7 @@ void EditorCycler::run (int numCycles)
     plugin.prepareToPlay (sampleRate, blockSize);
 
     {
-        AudioThread audio (plugin, sampleRate, blockSize);
+        AudioThread audio (plugin, makeTestProgramme (sampleRate, 200 * blockSize / sampleRate), sampleRate, blockSize);
         AutomationThread automation (*automated);
         audio.startThread();
         automation.startThread();
@@ -154,6 +154,46 @@ void EditorCycler::run (int numCycles)
 
     plugin.releaseResources();
     automated->setValueNotifyingHost (originalValue);
+}
+
+void EditorCycler::holdOpen (double seconds)
+{
+    if (! report.expect (plugin.hasEditor(), "has editor", plugin.hasEditor() ? "yes" : "no"))
+        return;
+
+    // One second of a 1 kHz sine at -12 dBFS: whole cycles, so it loops without a seam.
+    juce::AudioBuffer<float> sine (2, (int) sampleRate);
+
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+    {
+        const auto sample = (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate));
+        sine.setSample (0, i, sample);
+        sine.setSample (1, i, sample);
+    }
+
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    {
+        AudioThread audio (plugin, std::move (sine), sampleRate, blockSize);
+        audio.startThread();
+
+        auto* editor = plugin.createEditorIfNeeded();
+
+        if (report.expect (editor != nullptr, "opens", editor != nullptr ? "editor created" : "no editor"))
+        {
+            auto window = std::make_unique<EditorWindow> (plugin.getName(), editor);
+            std::cout << "editor open, idle, for " << seconds << " s" << std::endl;
+            runMessageLoop ((int) (1000.0 * seconds));
+            window.reset();
+            runMessageLoop (50);
+        }
+
+        audio.stopThread (2000);
+        report.expect (audio.outputWasFinite(), "audio while open",
+                       juce::String (audio.getBlocksProcessed()) + " blocks");
+    }
+
+    plugin.releaseResources();
 }
 
 void EditorCycler::runCycle (int cycle, AudioThread& audio, AutomationThread& automation)

@@ -15,6 +15,10 @@ public:
 
     void run (int numCycles);
 
+    // Opens the editor once and leaves it alone for `seconds` while a 1 kHz sine
+    // plays: the state in which to measure what an open, idle editor costs.
+    void holdOpen (double seconds);
+
     // Whether a window can be shown at all (an X display on Linux).
     static bool canShowWindows();
 

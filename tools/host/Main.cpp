@@ -8,6 +8,7 @@
 #include "PluginChecks.h"
 #include "PluginLoader.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -38,6 +39,11 @@ void printUsage()
                  "      Opens the plug-in's editor in a window and closes it again, N times (default 5),\n"
                  "      while audio streams through the plug-in and a parameter is automated. Needs a\n"
                  "      display (e.g. xvfb-run -a); without one it exits with 77 (skipped).\n"
+                 "\n"
+                 "  mirvel_host idle <bundle> [--seconds S]\n"
+                 "      Opens the plug-in's editor in a window and leaves it untouched for S seconds\n"
+                 "      (default 10) while a 1 kHz sine plays through the plug-in, to measure what an\n"
+                 "      open, idle editor costs (tools/measure-idle-editor.sh). Needs a display.\n"
                  "\n"
                  "Exit codes: 0 all good, 1 a check failed, 2 bad arguments or unreadable files, 77 skipped.\n";
 }
@@ -141,13 +147,10 @@ int runRun (const juce::File& bundle, const juce::ArgumentList& args)
     return runAudio (*loaded.instance, options);
 }
 
-int runEditor (const juce::File& bundle, const juce::ArgumentList& args)
+// Loads the bundle for an editor command and hands it to `action`; skips without a display.
+int runWithEditorCycler (const juce::File& bundle, const juce::ArgumentList& args,
+                         const std::function<void (EditorCycler&)>& action)
 {
-    auto cycles = numberOption (args, "--cycles", 5);
-
-    if (! cycles || *cycles < 1)
-        return usageError ("--cycles takes a whole number from 1");
-
     auto expectations = loadExpectations (args);
 
     if (! expectations)
@@ -166,9 +169,32 @@ int runEditor (const juce::File& bundle, const juce::ArgumentList& args)
     auto detail = loaded.instance == nullptr ? loaded.error : bundle.getFullPathName();
 
     if (report.expect (loaded.instance != nullptr, "loads", detail))
-        EditorCycler (*loaded.instance, *expectations, report).run (*cycles);
+    {
+        EditorCycler cycler (*loaded.instance, *expectations, report);
+        action (cycler);
+    }
 
     return report.finish();
+}
+
+int runEditor (const juce::File& bundle, const juce::ArgumentList& args)
+{
+    auto cycles = numberOption (args, "--cycles", 5);
+
+    if (! cycles || *cycles < 1)
+        return usageError ("--cycles takes a whole number from 1");
+
+    return runWithEditorCycler (bundle, args, [n = *cycles] (EditorCycler& cycler) { cycler.run (n); });
+}
+
+int runIdle (const juce::File& bundle, const juce::ArgumentList& args)
+{
+    auto seconds = numberOption (args, "--seconds", 10.0);
+
+    if (! seconds || *seconds <= 0.0)
+        return usageError ("--seconds takes a number above 0");
+
+    return runWithEditorCycler (bundle, args, [s = *seconds] (EditorCycler& cycler) { cycler.holdOpen (s); });
 }
 
 int runCommand (const juce::ArgumentList& args)
@@ -198,6 +224,8 @@ int runCommand (const juce::ArgumentList& args)
         return runRun (bundle, args);
     if (command == "editor")
         return runEditor (bundle, args);
+    if (command == "idle")
+        return runIdle (bundle, args);
 
     return usageError ("unknown command \"" + command + "\"");
 }
