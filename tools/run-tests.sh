@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs the whole test suite:
 #   release   GCC Release build: unit tests, allocation tests, the VST3 bundle
-#             loaded by our test host (its editor under Xvfb), benchmarks built
+#             loaded by our test host (its editor under Xvfb), benchmarks built;
+#             Steinberg's validator, pluginval and Ardour on the bundle when
+#             ../shared has them
 #   realtime  clang RealtimeSanitizer: the audio path under host traffic
 #   thread    clang ThreadSanitizer: the cross-thread tests
 #   address   clang AddressSanitizer + UBSan: all unit tests, then the state fuzzer
@@ -35,6 +37,14 @@ run_ctest() {
     ((status == 0)) || failed_stages+=("$stage")
 }
 
+# Steinberg's validator, pluginval and Ardour check each Linux bundle when the
+# folder beside the project has them (tools/build-checkers.sh; built once, cached).
+if ! checkers=$("$root/tools/build-checkers.sh"); then
+    failed_stages+=("checkers (build)")
+    failed=$((failed + 1))
+fi
+mapfile -t bundle_check_options <<<"$checkers"
+
 build_or_fail() {
     local stage=$1
     shift
@@ -52,7 +62,7 @@ for stage in $stages; do
     echo "=== $stage ==="
     case $stage in
         release)
-            build_or_fail release "$root/build" -DCMAKE_BUILD_TYPE=Release \
+            build_or_fail release "$root/build" -DCMAKE_BUILD_TYPE=Release "${bundle_check_options[@]}" \
                 && run_ctest release "$root/build"
             ;;
         realtime)

@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     clang-22 libclang-rt-22-dev
     xvfb xauth
+    # The bundle checks: pluginval's build (LADSPA hosting) and the Ardour render.
+    ladspa-sdk ardour sox
 )
 
 missing=()

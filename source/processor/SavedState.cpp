@@ -79,6 +79,17 @@ void keepParametersTheBlockDoesNotName (juce::ValueTree& state, juce::AudioProce
         state.appendChild (child, nullptr);
     }
 }
+
+// The parameter tree leaves a parameter alone when the restored value equals
+// its current one, and a switch a host set to 0.3 already reads as off; so each
+// switch is given its exact 0 or 1, which is what hosts then read back.
+void settleSwitches (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            if (const auto exact = toggle->get() ? 1.0f : 0.0f; parameter->getValue() != exact)
+                parameter->setValueNotifyingHost (exact);
+}
 } // namespace
 
 void MIRVELAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -113,6 +124,7 @@ void MIRVELAudioProcessor::setStateInformation (const void* data, int sizeInByte
     readParameterValues (state, apvts);
     keepParametersTheBlockDoesNotName (state, *this);
     apvts.replaceState (state);
+    settleSwitches (*this);
 
     band1IsShelf.store (xml->getBoolAttribute (band1IsShelfAttribute, false));
     band6IsShelf.store (xml->getBoolAttribute (band6IsShelfAttribute, false));

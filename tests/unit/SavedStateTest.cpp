@@ -105,6 +105,28 @@ TEST_F (SavedStateTest, RoundTripRestoresEveryValueExactly)
     EXPECT_EQ (everything(), saved);
 }
 
+// A host may set a switch to any value from 0 to 1; 0.3 reads as off, 0.7 as on.
+// Restoring must still leave exactly the saved 0 or 1 for hosts to read back.
+TEST_F (SavedStateTest, RestoringSettlesSwitchesAHostLeftBetweenOffAndOn)
+{
+    for (const auto& [savedValue, hostValue] : { std::pair { 0.0f, 0.3f }, std::pair { 1.0f, 0.7f } })
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter->isBoolean())
+                parameter->setValueNotifyingHost (savedValue);
+
+        const auto saved = everything();
+        const auto block = saveState();
+
+        for (auto* parameter : processor.getParameters())
+            if (parameter->isBoolean())
+                parameter->setValueNotifyingHost (hostValue);
+
+        restoreState (block);
+        EXPECT_EQ (everything(), saved) << "switches saved at " << savedValue << ", set to " << hostValue;
+    }
+}
+
 TEST_F (SavedStateTest, RejectedBlocksChangeNothing)
 {
     setEverythingAwayFromDefaults();

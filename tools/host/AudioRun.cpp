@@ -1,6 +1,7 @@
 #include "AudioRun.h"
 
 #include "OfflineRender.h"
+#include "PluginLoader.h"
 #include "TestProgramme.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -115,6 +116,20 @@ int runAudio (juce::AudioPluginInstance& plugin, const AudioRunOptions& options)
         }
 
         plugin.setCurrentProgram (options.program);
+    }
+
+    for (const auto& setting : options.settings)
+    {
+        auto* parameter = findParameter (plugin, setting.name);
+
+        if (parameter == nullptr)
+        {
+            std::cerr << "no parameter named \"" << setting.name << "\"" << std::endl;
+            return 2;
+        }
+
+        parameter->setValueNotifyingHost (setting.value);
+        std::cout << "set " << setting.name << " to " << parameter->getCurrentValueAsText() << std::endl;
     }
 
     plugin.prepareToPlay (source->sampleRate, blockSize);

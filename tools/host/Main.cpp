@@ -29,9 +29,11 @@ void printUsage()
                  "      Prints one PASS or FAIL line per check and ends with \"N passed, N failed\".\n"
                  "\n"
                  "  mirvel_host run <bundle> [--input in.wav] [--output out.wav] [--program N] [--seconds S]\n"
+                 "                  [--set \"Name=value\" ...]\n"
                  "      Processes a WAV file in stereo at its own sample rate, or without --input a\n"
                  "      synthesised stereo test programme at 48 kHz (6 s unless --seconds says otherwise),\n"
-                 "      in 512-sample blocks, after selecting program N if given; writes the result as a\n"
+                 "      in 512-sample blocks, after selecting program N if given and then setting each\n"
+                 "      named parameter to a normalised value (0..1) with --set; writes the result as a\n"
                  "      32-bit float WAV when --output is given and prints each channel's RMS and peak in\n"
                  "      dBFS going in and coming out, and the plug-in's latency and tail.\n"
                  "\n"
@@ -117,6 +119,33 @@ int runCheck (const juce::File& bundle, const juce::ArgumentList& args)
     return report.finish();
 }
 
+// Every "--set Name=value" in order; empty when one is malformed or out of 0..1.
+std::optional<std::vector<ParameterSetting>> parameterSettings (const juce::ArgumentList& args)
+{
+    std::vector<ParameterSetting> settings;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (! args[i].isLongOption ("--set"))
+            continue;
+
+        auto text = args[i].getLongOptionValue();
+
+        if (text.isEmpty() && i + 1 < args.size())
+            text = args[i + 1].text;
+
+        auto name = text.upToLastOccurrenceOf ("=", false, false).trim();
+        auto value = text.fromLastOccurrenceOf ("=", false, false).trim();
+
+        if (name.isEmpty() || value.isEmpty() || ! value.containsOnly ("0123456789.") || value.getFloatValue() > 1.0f)
+            return std::nullopt;
+
+        settings.push_back ({ name, value.getFloatValue() });
+    }
+
+    return settings;
+}
+
 int runRun (const juce::File& bundle, const juce::ArgumentList& args)
 {
     AudioRunOptions options;
@@ -126,8 +155,14 @@ int runRun (const juce::File& bundle, const juce::ArgumentList& args)
     if (! program || ! seconds)
         return usageError ("--program and --seconds take a number");
 
+    auto settings = parameterSettings (args);
+
+    if (! settings)
+        return usageError ("--set takes \"Name=value\" with a normalised value from 0 to 1");
+
     options.program = *program;
     options.seconds = *seconds;
+    options.settings = std::move (*settings);
 
     if (args.containsOption ("--input"))
         options.input = resolvePath (optionValue (args, "--input"));
@@ -211,7 +246,7 @@ int runCommand (const juce::ArgumentList& args)
         return exitUsage;
     }
 
-    for (auto* option : { "--expect", "--input", "--output", "--program", "--seconds", "--cycles" })
+    for (auto* option : { "--expect", "--input", "--output", "--program", "--seconds", "--cycles", "--set" })
         if (args.containsOption (option) && optionValue (args, option).isEmpty())
             return usageError (juce::String (option) + " needs a value");
 
