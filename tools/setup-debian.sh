@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     clang-22 libclang-rt-22-dev
     xvfb xauth
+    # The Windows cross-build and its tests under Wine (tools/build-windows.sh)
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest dpkg-dev wine wine64
 )
 
 missing=()
