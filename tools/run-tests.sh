@@ -73,8 +73,10 @@ for stage in $stages; do
             ;;
         windows)
             # Cross-built with MinGW-w64 and tested under Wine; the script prints its own counts.
-            summary=$("$root/tools/test-windows.sh" "$root/build-windows" | tee /dev/stderr | tail -n 1)
-            status=$?
+            mkdir -p "$root/build-windows"
+            "$root/tools/test-windows.sh" "$root/build-windows" 2>&1 | tee "$root/build-windows/test-windows.log"
+            status=${PIPESTATUS[0]}
+            summary=$(tail -n 1 "$root/build-windows/test-windows.log")
             if [[ $summary =~ ^windows\ stage:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
                 passed=$((passed + BASH_REMATCH[1]))
                 failed=$((failed + BASH_REMATCH[2]))
