@@ -7,11 +7,12 @@
 #   realtime  clang RealtimeSanitizer: the audio path under host traffic
 #   thread    clang ThreadSanitizer: the cross-thread tests
 #   address   clang AddressSanitizer + UBSan: all unit tests, then the state fuzzer
-# MIRVEL_TEST_STAGES picks stages (default: all four); MIRVEL_FUZZ_SECONDS the fuzz time.
+#   windows   MinGW-w64 cross-build tested under Wine (tools/test-windows.sh)
+# MIRVEL_TEST_STAGES picks stages (default: all five); MIRVEL_FUZZ_SECONDS the fuzz time.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${MIRVEL_TEST_STAGES:-"release realtime thread address"}
+stages=${MIRVEL_TEST_STAGES:-"release realtime thread address windows"}
 fuzz_seconds=${MIRVEL_FUZZ_SECONDS:-60}
 
 "$root/tools/setup-debian.sh" || exit 1
@@ -79,6 +80,20 @@ for stage in $stages; do
                 -DMIRVEL_FUZZ_SECONDS="$fuzz_seconds" -- mirvel_tests mirvel_state_fuzzer mirvel_state_corpus \
                 && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
                    run_ctest address "$root/build-asan"
+            ;;
+        windows)
+            # Cross-built with MinGW-w64 and tested under Wine; the script prints its own counts.
+            mkdir -p "$root/build-windows"
+            "$root/tools/test-windows.sh" "$root/build-windows" 2>&1 | tee "$root/build-windows/test-windows.log"
+            status=${PIPESTATUS[0]}
+            summary=$(tail -n 1 "$root/build-windows/test-windows.log")
+            if [[ $summary =~ ^windows\ stage:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+                passed=$((passed + BASH_REMATCH[1]))
+                failed=$((failed + BASH_REMATCH[2]))
+            else
+                failed=$((failed + 1))
+            fi
+            ((status == 0)) || failed_stages+=(windows)
             ;;
         *)
             echo "unknown stage '$stage'" >&2

@@ -12,6 +12,8 @@ packages=(
     xvfb xauth
     # The bundle checks: pluginval's build (LADSPA hosting) and the Ardour render.
     ladspa-sdk ardour sox
+    # The Windows cross-build and its tests under Wine (tools/build-windows.sh)
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest dpkg-dev wine wine64
 )
 
 missing=()

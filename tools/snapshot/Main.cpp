@@ -100,11 +100,16 @@ public:
 
     bool movePointer (juce::Point<int> screenPosition)
     {
+#if JUCE_LINUX
         if (display == nullptr)
             return false;
 
         warpPointer (display, 0, rootWindow (display), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
         flush (display);
+#else
+        // Elsewhere JUCE's own move reaches the window as a plain mouse move.
+        juce::Desktop::setMousePosition (screenPosition);
+#endif
         return true;
     }
 
