@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/ParamIDs.h"
 #include "processor/PluginProcessor.h"
+#include "support/OpenEditor.h"
 #include "support/PanelMask.h"
 
 #include <benchmark/benchmark.h>
@@ -116,7 +117,7 @@ static void BM_EditorFrame (benchmark::State& state)
     processor.prepareToPlay (48000.0, 512);
     playSome (processor, 100);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = openEditor (processor);
     auto& editorTimer = dynamic_cast<juce::Timer&> (*editor);
     editorTimer.stopTimer();
 

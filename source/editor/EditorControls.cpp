@@ -1,7 +1,7 @@
 // The editor's knob handlers, its "q_global" listener and its 33 ms tick.
 #include "editor/PluginEditor.h"
 
-#include "editor/FontCompat.h"
+#include "JuceCompat.h"
 #include "processor/BandIndex.h"
 #include "processor/ParamIDs.h"
 #include "processor/SlopeCode.h"
@@ -144,8 +144,8 @@ juce::String MIRVELAudioProcessorEditor::toneReadoutText (float tone)
 
 int MIRVELAudioProcessorEditor::readoutWidth (const juce::String& text)
 {
-    const auto font = FontCompat::plainFont (readoutFontHeight);
-    return static_cast<int> (std::ceil (FontCompat::stringWidth (font, text))) + readoutPadding;
+    const auto font = JuceCompat::plainFont (readoutFontHeight);
+    return static_cast<int> (std::ceil (JuceCompat::stringWidth (font, text))) + readoutPadding;
 }
 
 bool MIRVELAudioProcessorEditor::isHovered (const juce::Component& knob)

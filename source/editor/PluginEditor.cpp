@@ -1,6 +1,6 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/FontCompat.h"
+#include "JuceCompat.h"
 #include "processor/BandIndex.h"
 #include "processor/ParamIDs.h"
 
@@ -131,7 +131,7 @@ void MIRVELAudioProcessorEditor::configureKnob (
 
 void MIRVELAudioProcessorEditor::configureLabel (juce::Label& label)
 {
-    label.setFont (FontCompat::plainFont (readoutFontHeight));
+    label.setFont (JuceCompat::plainFont (readoutFontHeight));
     label.setColour (juce::Label::textColourId, readoutText);
     label.setColour (juce::Label::backgroundColourId, readoutBackground);
     label.setJustificationType (juce::Justification::centred);

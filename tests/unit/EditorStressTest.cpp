@@ -5,6 +5,7 @@
 #include "EditorTestAccess.h"
 
 #include "processor/ParamIDs.h"
+#include "support/OpenEditor.h"
 
 #include <atomic>
 #include <chrono>
@@ -69,7 +70,7 @@ TEST (EditorStress, OpensAndClosesWhileAudioAndAutomationRun)
     while (juce::Time::getMillisecondCounter() < deadline)
     {
         // The wrapper's path: a new editor that the processor knows as its active one.
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto editor = openEditor (processor);
 
         if (editor == nullptr)
         {

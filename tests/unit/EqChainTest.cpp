@@ -1,4 +1,5 @@
 #include "dsp/EqChain.h"
+#include "JuceCompat.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,47 @@ TEST_F (EqChainTest, GainStepRampsOverTwentyMillisecondsInBlockSteps)
 
     processSilence (2, 512);
     EXPECT_EQ (chain.getSmoothedGainDb (3), 6.0f);
+}
+
+// JUCE 8's smoother leaves a running ramp alone for a target approximately equal
+// to its current target; JUCE 7.0.5 does so only for an exactly equal one and
+// starts a new ramp of the full length for a target one ulp away.
+TEST_F (EqChainTest, TargetWithinRoundingOfTheRunningOneLeavesTheRampAlone)
+{
+    const struct
+    {
+        const char* what;
+        float target;
+        bool restarts;
+    } cases[] {
+        { "the same target", 6.0f, false },
+        { "one ulp above", std::nextafter (6.0f, 7.0f), ! JuceCompat::isJuce8 },
+        { "0.001 dB above", 6.001f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        chain.settings.gainDb[3] = 0.0f;
+        chain.snapSmoothers();
+        chain.settings.gainDb[3] = 6.0f;
+        processSilence (1, 512);
+        const float midway = chain.getSmoothedGainDb (3);
+
+        chain.settings.gainDb[3] = c.target;
+        processSilence (1, 512);
+
+        if (c.restarts)
+        {
+            EXPECT_NEAR (chain.getSmoothedGainDb (3), midway + (c.target - midway) * 512.0f / 959.0f, 1.0e-4f);
+            EXPECT_TRUE (chain.isSmoothing());
+        }
+        else
+        {
+            EXPECT_EQ (chain.getSmoothedGainDb (3), 6.0f); // the first ramp has arrived
+            EXPECT_FALSE (chain.isSmoothing());
+        }
+    }
 }
 
 TEST (EqChainRamp, WithoutPrepareChangesTakeEffectAtOnce)

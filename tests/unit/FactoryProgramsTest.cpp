@@ -1,3 +1,4 @@
+#include "support/OpenEditor.h"
 #include "support/ProcessorFixture.h"
 
 #include <thread>
@@ -310,7 +311,7 @@ TEST_F (FactoryProgramsTest, WritesHappenInTheirOrderWithTheFocusOfThatMoment)
 TEST_F (FactoryProgramsTest, LoadingFromAnotherThreadReachesTheEditorOnlyOnTheMessageThread)
 {
     processor.prepareToPlay (48000.0, 512);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
 
     std::thread host ([this] { processor.setCurrentProgram (3); });

@@ -1,7 +1,12 @@
+#include "JuceCompat.h"
 #include "processor/ParamIDs.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -96,6 +101,48 @@ TEST_F (ParameterLayoutTest, CutQDefaultSnapsToItsGridWhileGlobalQKeepsIt)
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("lowcut_q")->load(), 0.7f);
     EXPECT_FLOAT_EQ (parameter ("lowcut_q").convertFrom0to1 (parameter ("lowcut_q").getDefaultValue()), 0.7f);
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("q_global")->load(), 0.707f);
+}
+
+// JUCE 8 starts each raw value at the default taken to 0..1 and back without
+// snapping, and then ignores the snapped default the tree offers because it is
+// approximately equal; so five frequencies start one ulp off their default.
+// JUCE 7.0.5 compares exactly and starts every raw value at the snapped default.
+// The first write through the host interface snaps on both.
+TEST_F (ParameterLayoutTest, RawValuesStartAtTheDefaultsToWithinOneUlp)
+{
+    const struct
+    {
+        const char* id;
+        float snapped, juce8First;
+    } offByOneUlp[] {
+        { "band2_freq", 151.0f, 150.999985f },   { "band4_freq", 960.0f, 959.999939f },
+        { "band6_freq", 6090.0f, 6090.00049f },  { "band7_freq", 6090.0f, 6090.00049f },
+        { "freq_global", 1000.0f, 999.999939f },
+    };
+
+    for (const auto& c : offByOneUlp)
+    {
+        ASSERT_EQ (std::nextafter (c.snapped, c.juce8First), c.juce8First) << c.id;
+        EXPECT_EQ (processor.apvts.getRawParameterValue (c.id)->load(), JuceCompat::isJuce8 ? c.juce8First : c.snapped)
+            << c.id;
+    }
+
+    for (const auto& row : expectedParameters)
+    {
+        auto& p = parameter (row.id);
+        const auto snappedDefault = p.convertFrom0to1 (p.getDefaultValue());
+        const auto* raw = processor.apvts.getRawParameterValue (row.id);
+        const bool offByOne = std::any_of (std::begin (offByOneUlp), std::end (offByOneUlp),
+                                           [&] (const auto& c) { return juce::String (c.id) == row.id; });
+
+        if (! (offByOne && JuceCompat::isJuce8))
+        {
+            EXPECT_EQ (raw->load(), snappedDefault) << row.id;
+        }
+
+        p.setValueNotifyingHost (p.getDefaultValue());
+        EXPECT_EQ (raw->load(), snappedDefault) << row.id << " after a write";
+    }
 }
 
 TEST_F (ParameterLayoutTest, SliderCentreMapsToTheSkewedMiddle)

@@ -1,4 +1,5 @@
 #include "dsp/ToneFilter.h"
+#include "JuceCompat.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,27 @@ TEST_F (ToneFilterTest, RampOf50msRedesignsEveryBlockUntilItArrives)
 
     EXPECT_EQ (filter.getCurrentTone(), 0.6f);
     EXPECT_EQ (filter.getLastTone(), 0.6f);
+}
+
+// As the equaliser's ramps: one ulp from the running target leaves the ramp
+// alone on JUCE 8, and restarts it from where it is on JUCE 7.0.5.
+TEST_F (ToneFilterTest, AmountOneUlpFromTheRunningTargetLeavesTheRampAloneOnJuce8)
+{
+    runBlock (0.6f);
+    const auto firstBlock = filter.getCurrentTone();
+    const auto nearlySame = std::nextafter (0.6f, 1.0f);
+    runBlock (nearlySame);
+
+    if (JuceCompat::isJuce8)
+    {
+        EXPECT_EQ (filter.getTargetTone(), 0.6f);
+        EXPECT_NEAR (filter.getCurrentTone(), 0.5 + 0.1 * 1024.0 / 2205.0, 1.0e-5);
+    }
+    else
+    {
+        EXPECT_EQ (filter.getTargetTone(), nearlySame);
+        EXPECT_NEAR (filter.getCurrentTone(), firstBlock + (0.6 - firstBlock) * 512.0 / 2205.0, 1.0e-5);
+    }
 }
 
 TEST_F (ToneFilterTest, SmallMovesAddUpBeforeARedesign)

@@ -1,5 +1,6 @@
 #include "AudioRun.h"
 
+#include "JuceCompat.h"
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 #include "TestProgramme.h"
@@ -56,20 +57,17 @@ std::optional<SourceAudio> readWav (const juce::File& file, double maxSeconds)
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     file.deleteFile();
-    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
 
     if (stream == nullptr)
         return false;
 
     // 32-bit float keeps anything the plug-in pushes above full scale.
-    auto numChannelsToWrite = (unsigned int) audio.getNumChannels();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, numChannelsToWrite, 32, {}, 0));
+    auto writer = JuceCompat::createFloatWavWriter (stream, sampleRate, audio.getNumChannels());
 
     if (writer == nullptr)
         return false;
 
-    stream.release(); // the writer owns it now
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 

@@ -1,9 +1,11 @@
 #include "PluginLoader.h"
 
+#include "JuceCompat.h"
+
 PluginLoader::PluginLoader()
 {
     // The formats compiled into this host; the bundle is only ever scanned as VST3.
-    formatManager.addDefaultFormats();
+    JuceCompat::addDefaultFormats (formatManager);
 }
 
 PluginLoader::LoadedPlugin PluginLoader::load (const juce::File& bundle, double sampleRate, int blockSize)

@@ -13,6 +13,7 @@
 #include "editor/PresetMenuComponent.h"
 #include "processor/ParamIDs.h"
 #include "processor/PluginProcessor.h"
+#include "support/OpenEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -150,7 +151,7 @@ public:
 
     void open()
     {
-        editor.reset (processor.createEditorIfNeeded());
+        editor = openEditor (processor);
         editor->setVisible (true); // as a host shows it; hit-testing skips hidden components
         dynamic_cast<juce::Timer&> (*editor).stopTimer();
         glow().stopTimer();
@@ -310,7 +311,7 @@ private:
     }
 
     MIRVELAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    OpenEditor editor;
     juce::Random random { 42 };
     juce::int64 sampleIndex = 0;
 };
