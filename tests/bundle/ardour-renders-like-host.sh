@@ -28,7 +28,8 @@ noise=$work/noise.wav ardour=$work/ardour.wav host_render=$work/host.wav log=$wo
 sox -R -n -r 48000 -e floating-point -b 32 -c 2 "$noise" synth 4 whitenoise whitenoise gain -14 \
     || fail "sox could not make the input"
 
-"$render" "$bundle" "$noise" "$ardour" "${settings[@]}" >"$log" 2>&1
+# Within the test's own time limit, so a hung Ardour fails with its own message.
+"$render" --timeout 200 "$bundle" "$noise" "$ardour" "${settings[@]}" >"$log" 2>&1
 status=$?
 cat "$log"
 ((status == 0)) || fail "render-vst3.sh exited with $status"
