@@ -5,11 +5,13 @@
 #   realtime  clang RealtimeSanitizer: the audio path under host traffic
 #   thread    clang ThreadSanitizer: the cross-thread tests
 #   address   clang AddressSanitizer + UBSan: all unit tests, then the state fuzzer
-# MIRVEL_TEST_STAGES picks stages (default: all four); MIRVEL_FUZZ_SECONDS the fuzz time.
+#   juce8     GCC Release build against the JUCE 8 tree in MIRVEL_JUCE8_DIR: every
+#             test, the host-level ones on its own bundle (skipped when unset)
+# MIRVEL_TEST_STAGES picks stages (default: all); MIRVEL_FUZZ_SECONDS the fuzz time.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${MIRVEL_TEST_STAGES:-"release realtime thread address"}
+stages=${MIRVEL_TEST_STAGES:-"release realtime thread address juce8"}
 fuzz_seconds=${MIRVEL_FUZZ_SECONDS:-60}
 
 "$root/tools/setup-debian.sh" || exit 1
@@ -45,6 +47,9 @@ build_or_fail() {
     fi
 }
 
+# CMake options for the bundle checks of every Release configuration.
+bundle_check_options=()
+
 clang=(-DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 -DCMAKE_BUILD_TYPE=RelWithDebInfo
        -DMIRVEL_BUILD_BENCHMARKS=OFF -DMIRVEL_BUILD_TOOLS=OFF)
 
@@ -69,6 +74,19 @@ for stage in $stages; do
                 -DMIRVEL_FUZZ_SECONDS="$fuzz_seconds" -- mirvel_tests mirvel_state_fuzzer mirvel_state_corpus \
                 && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
                    run_ctest address "$root/build-asan"
+            ;;
+        juce8)
+            if [[ -z ${MIRVEL_JUCE8_DIR:-} ]]; then
+                echo "juce8: skipped, MIRVEL_JUCE8_DIR is not set (the JUCE 8.0.12 tree to build against)"
+            elif [[ ! -f $MIRVEL_JUCE8_DIR/CMakeLists.txt ]]; then
+                echo "juce8: MIRVEL_JUCE8_DIR=$MIRVEL_JUCE8_DIR is not a JUCE tree" >&2
+                failed_stages+=("juce8 (no JUCE tree)")
+                failed=$((failed + 1))
+            else
+                build_or_fail juce8 "$root/build-juce8" -DCMAKE_BUILD_TYPE=Release \
+                    -DMIRVEL_JUCE_DIR="$(cd "$MIRVEL_JUCE8_DIR" && pwd)" "${bundle_check_options[@]}" \
+                    && run_ctest juce8 "$root/build-juce8"
+            fi
             ;;
         *)
             echo "unknown stage '$stage'" >&2
