@@ -8,11 +8,13 @@
 #   thread    clang ThreadSanitizer: the cross-thread tests
 #   address   clang AddressSanitizer + UBSan: all unit tests, then the state fuzzer
 #   windows   MinGW-w64 cross-build tested under Wine (tools/test-windows.sh)
-# MIRVEL_TEST_STAGES picks stages (default: all five); MIRVEL_FUZZ_SECONDS the fuzz time.
+#   juce8     GCC Release build against the JUCE 8 tree in MIRVEL_JUCE8_DIR: every
+#             test, the host-level ones on its own bundle (skipped when unset)
+# MIRVEL_TEST_STAGES picks stages (default: all); MIRVEL_FUZZ_SECONDS the fuzz time.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${MIRVEL_TEST_STAGES:-"release realtime thread address windows"}
+stages=${MIRVEL_TEST_STAGES:-"release realtime thread address juce8 windows"}
 fuzz_seconds=${MIRVEL_FUZZ_SECONDS:-60}
 
 "$root/tools/setup-debian.sh" || exit 1
@@ -80,6 +82,19 @@ for stage in $stages; do
                 -DMIRVEL_FUZZ_SECONDS="$fuzz_seconds" -- mirvel_tests mirvel_state_fuzzer mirvel_state_corpus \
                 && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
                    run_ctest address "$root/build-asan"
+            ;;
+        juce8)
+            if [[ -z ${MIRVEL_JUCE8_DIR:-} ]]; then
+                echo "juce8: skipped, MIRVEL_JUCE8_DIR is not set (the JUCE 8.0.12 tree to build against)"
+            elif [[ ! -f $MIRVEL_JUCE8_DIR/CMakeLists.txt ]]; then
+                echo "juce8: MIRVEL_JUCE8_DIR=$MIRVEL_JUCE8_DIR is not a JUCE tree" >&2
+                failed_stages+=("juce8 (no JUCE tree)")
+                failed=$((failed + 1))
+            else
+                build_or_fail juce8 "$root/build-juce8" -DCMAKE_BUILD_TYPE=Release \
+                    -DMIRVEL_JUCE_DIR="$(cd "$MIRVEL_JUCE8_DIR" && pwd)" "${bundle_check_options[@]}" \
+                    && run_ctest juce8 "$root/build-juce8"
+            fi
             ;;
         windows)
             # Cross-built with MinGW-w64 and tested under Wine; the script prints its own counts.

@@ -69,7 +69,7 @@ struct MonoLanes
         return { (magnitude >= DBL_MIN && magnitude <= DBL_MAX) ? v : 0.0 };
     }
 
-    bool isFinite() const noexcept { return v - v == 0.0; }
+    bool isFinite() const noexcept { return std::abs (v) <= DBL_MAX; }
 
     friend MonoLanes operator+ (MonoLanes a, MonoLanes b) noexcept { return { a.v + b.v }; }
     friend MonoLanes operator- (MonoLanes a, MonoLanes b) noexcept { return { a.v - b.v }; }

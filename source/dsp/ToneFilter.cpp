@@ -49,7 +49,7 @@ void designShelf (ToneFilter::Coefficients& target, Shelf shelf, double sampleRa
         a2 = aplus1 - aminus1TimesCoso - beta;
     }
 
-    const auto a0Inv = a0 != 0.0f ? 1.0f / a0 : 0.0f;
+    const auto a0Inv = std::fpclassify (a0) != FP_ZERO ? 1.0f / a0 : 0.0f;
 
     jassert (target.coefficients.size() == 5);
     auto* c = target.getRawCoefficients();

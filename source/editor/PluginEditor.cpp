@@ -187,7 +187,9 @@ void MIRVELAudioProcessorEditor::paint (juce::Graphics& g)
 
     // At other scales (a HiDPI screen, a scaled snapshot) the artwork is drawn
     // afresh, so it keeps its full resolution.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || getWidth() <= 0 || getHeight() <= 0)
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (scale < 1.0f || scale > 1.0f || getWidth() <= 0 || getHeight() <= 0)
     {
         drawBackground (g, background);
         return;

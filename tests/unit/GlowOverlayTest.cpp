@@ -289,6 +289,12 @@ TEST (GlowOverlayConstruction, TakesNoClicksAndIsNotOpaque)
     EXPECT_EQ (overlay.getTimerInterval(), 33);
 }
 // ---- The cached gradient indices against JUCE's own renderer ----
+// The reference is the renderer of the JUCE the test is built with. Which table
+// entry a pixel takes is worked out alike in 7.0.5 and 8.0.12; the table is not:
+// 8.0.12 blends neighbouring stops unpremultiplied and then premultiplies each
+// entry, 7.0.5 blends the premultiplied stops. The overlay asks JUCE for its
+// table, so it matches either. Between the two the glow's alpha is the same and
+// its premultiplied colour bytes differ by at most 2, on about half the pixels.
 
 juce::Image softwareImage (int w, int h)
 {
