@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -308,6 +309,17 @@ TEST_F (SavedStateTest, BinaryAttributesWithImpossibleByteCountsAreDropped)
     const auto saved = juce::parseXML (xmlOf (saveState()));
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getStringAttribute ("base64:blob"), encoded) << "a well-formed one travels on";
+}
+
+TEST_F (SavedStateTest, AParameterAHostSetToNaNIsSavedWithTheValueInForce)
+{
+    set ("band3_gain", 6.0f);
+    processor.apvts.getParameter ("band3_gain")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    MIRVELAudioProcessor restored;
+    const auto block = saveState();
+    restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("band3_gain")->load(), 6.0f);
 }
 
 TEST_F (SavedStateTest, StoredQsOutsideTheQRangeAreLimitedToIt)
