@@ -305,10 +305,11 @@ TEST_F (SavedStateTest, BinaryAttributesWithImpossibleByteCountsAreDropped)
     EXPECT_FLOAT_EQ (processor.bandQ[3].load(), 2.5f);
     EXPECT_FLOAT_EQ (value ("tone"), 0.25f);
 
-    restoreState (blockFromXml ("<Parameters base64:blob=\"" + encoded + "\"/>"));
+    restoreState (blockFromXml ("<Parameters base64:blob=\"" + encoded + "\" base64:note=\"no dot, so text\"/>"));
     const auto saved = juce::parseXML (xmlOf (saveState()));
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getStringAttribute ("base64:blob"), encoded) << "a well-formed one travels on";
+    EXPECT_EQ (saved->getStringAttribute ("base64:note"), "no dot, so text");
 }
 
 TEST_F (SavedStateTest, AParameterAHostSetToNaNIsSavedWithTheValueInForce)
