@@ -60,6 +60,15 @@ void designShelf (ToneFilter::Coefficients& target, Shelf shelf, double sampleRa
     c[4] = a2 * a0Inv;
 }
 
+// Out of line: ordinary input never gets here, and the sample loop stays tight.
+[[gnu::cold, gnu::noinline]] float restartShelves (juce::dsp::IIR::Filter<float>& low,
+                                                   juce::dsp::IIR::Filter<float>& high) noexcept
+{
+    low.reset();
+    high.reset();
+    return 0.0f;
+}
+
 // One sample of one channel through both shelves. JUCE's sections would keep an
 // infinite or NaN value in their memory for good, and a finite input near
 // float's limit can overflow them; any such value reaches the output within two
@@ -68,13 +77,7 @@ void designShelf (ToneFilter::Coefficients& target, Shelf shelf, double sampleRa
 float runShelves (juce::dsp::IIR::Filter<float>& low, juce::dsp::IIR::Filter<float>& high, float sample) noexcept
 {
     const float out = high.processSample (low.processSample (sample));
-
-    if (std::abs (out) <= FLT_MAX)
-        return out;
-
-    low.reset();
-    high.reset();
-    return 0.0f;
+    return std::abs (out) <= FLT_MAX ? out : restartShelves (low, high);
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "processor/GuardedFloatParameter.h"
 #include "processor/PluginProcessor.h"
 #include "processor/StateBlock.h"
 
@@ -62,6 +63,20 @@ void readParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeS
     }
 }
 
+// A host may have set a parameter to NaN; the value in force is what is saved.
+void saveValuesInForce (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
+{
+    for (auto entry : state)
+    {
+        const auto* parameter =
+            dynamic_cast<GuardedFloatParameter*> (apvts.getParameter (entry.getProperty ("id").toString()));
+        const auto& value = entry.getProperty ("value");
+
+        if (parameter != nullptr && value.isDouble() && ! std::isfinite (static_cast<double> (value)))
+            entry.setProperty ("value", parameter->getLastFiniteValue().load(), nullptr);
+    }
+}
+
 // The parameter tree resets every parameter that a block does not name to its
 // default; naming each missing one with its current value keeps it instead.
 void keepParametersTheBlockDoesNotName (juce::ValueTree& state, juce::AudioProcessor& processor)
@@ -95,6 +110,7 @@ void settleSwitches (juce::AudioProcessor& processor)
 void MIRVELAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
+    saveValuesInForce (state, apvts);
     std::unique_ptr<juce::XmlElement> xml (state.createXml());
 
     xml->setAttribute (band1IsShelfAttribute, band1IsShelf.load() ? 1 : 0);

@@ -269,16 +269,19 @@ private:
     const char* end;
 };
 
-// JUCE's value tree decodes an attribute named "base64:..." as binary data and
-// first allocates the byte count its text states, read as an int: "-1.AA" asks
-// for the whole address space. A count beyond what the text can carry is not
-// JUCE's encoding; such an attribute is dropped.
+// JUCE's value tree decodes an attribute named "base64:..." whose text has a dot
+// as binary data, and first allocates the byte count before the dot, read as an
+// int: "-1.AA" asks for the whole address space. A count beyond what the text
+// can carry is not JUCE's encoding; such an attribute is dropped.
 bool isSafeBinaryText (const juce::String& text)
 {
+    if (! text.containsChar ('.'))
+        return true; // kept as text
+
     const auto count = text.upToFirstOccurrenceOf (".", false, false);
     const auto numChars = text.length() - count.length() - 1;
 
-    if (numChars < 0 || count.isEmpty() || count.length() > 9 || ! count.containsOnly ("0123456789"))
+    if (count.isEmpty() || count.length() > 9 || ! count.containsOnly ("0123456789"))
         return false;
 
     return count.getLargeIntValue() <= static_cast<juce::int64> (numChars) * 6 / 8 + 1;

@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 
 // Writes real saved-state blocks (a fresh instance, every program, shelves
-// switched on) as the fuzzer's seeds.
+// switched on, attributes of another writer kept) as the fuzzer's seeds.
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -37,5 +37,16 @@ int main (int argc, char** argv)
     processor.bandQ[0].store (10.0f);
     processor.bandQ[7].store (4.06f);
     write (processor, "shelves-and-slopes.state");
+
+    // Attributes another writer may add: a note kept as text, binary data.
+    const auto foreign = juce::String ("<Parameters hostNote=\"1.5e3\" base64:blob=\"")
+                         + juce::MemoryBlock ("abc", 3).toBase64Encoding() + "\"/>";
+    processor.setStateInformation (nullptr, 0);
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (foreign), block);
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+    write (processor, "foreign-attributes.state");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -326,10 +327,22 @@ TEST_F (SavedStateTest, BinaryAttributesWithImpossibleByteCountsAreDropped)
     EXPECT_FLOAT_EQ (processor.bandQ[3].load(), 2.5f);
     EXPECT_FLOAT_EQ (value ("tone"), 0.25f);
 
-    restoreState (blockFromXml ("<Parameters base64:blob=\"" + encoded + "\"/>"));
+    restoreState (blockFromXml ("<Parameters base64:blob=\"" + encoded + "\" base64:note=\"no dot, so text\"/>"));
     const auto saved = juce::parseXML (xmlOf (saveState()));
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getStringAttribute ("base64:blob"), encoded) << "a well-formed one travels on";
+    EXPECT_EQ (saved->getStringAttribute ("base64:note"), "no dot, so text");
+}
+
+TEST_F (SavedStateTest, AParameterAHostSetToNaNIsSavedWithTheValueInForce)
+{
+    set ("band3_gain", 6.0f);
+    processor.apvts.getParameter ("band3_gain")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    MIRVELAudioProcessor restored;
+    const auto block = saveState();
+    restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("band3_gain")->load(), 6.0f);
 }
 
 TEST_F (SavedStateTest, StoredQsOutsideTheQRangeAreLimitedToIt)

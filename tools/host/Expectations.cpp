@@ -62,8 +62,8 @@ juce::String parseLine (Expectations& e, const juce::String& key, const juce::St
         e.burstLength = f[0].getIntValue();
         e.burstValue = f[1].getFloatValue();
     }
-    else if (key == "nan-parameter" && needs (1))
-        e.nanParameters.add (f[0]);
+    else if (key == "nan-parameter" && (needs (2) || needs (3)) && isNumber (f[1]))
+        e.nanParameters.push_back ({ f[0], f[1].getFloatValue(), f[2] });
     else if (key == "layout" && needs (3) && channelSetFromName (f[0]) && channelSetFromName (f[1])
              && (f[2] == "accepted" || f[2] == "refused"))
         e.layouts.push_back (

@@ -43,7 +43,14 @@ struct Expectations
     float stateValue = 0.5f;
     int burstLength = 0; // samples of +-burstValue early in a render at the defaults
     float burstValue = 0.0f;
-    juce::StringArray nanParameters; // each set to NaN for a render at the defaults
+    struct NanCase
+    {
+        juce::String parameter;
+        float valueBefore = 0.5f; // normalised, set before both renders
+        juce::String switchedOn;  // a switch turned on for both renders, or empty
+    };
+
+    std::vector<NanCase> nanParameters; // each set to NaN for a render
     juce::String automatedParameter;
     int editorWidth = 0, editorHeight = 0;
 

@@ -183,23 +183,14 @@ void PluginChecks::checkProcessing()
     report.expect (finite, "output finite", finite ? "no NaN or infinity" : "NaN or infinity in the output");
 
     // Measure after the first second, once any parameter smoothing has settled.
-    juce::String detail;
-    auto level = outputGainHolds (input, output, (int) sampleRate, detail);
-    report.expect (finite && level, "output level", detail);
-
-    plugin.releaseResources();
-}
-
-bool PluginChecks::outputGainHolds (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                                    int start, juce::String& detail) const
-{
+    auto start = (int) sampleRate;
     auto length = output.getNumSamples() - start;
     auto in = measureLevels (input, start, length);
     auto out = measureLevels (output, start, length);
     juce::StringArray ratios;
-    bool withinTolerance = true;
+    bool withinTolerance = finite;
 
-    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
     {
         auto ratio = (double) out[(size_t) channel].rms / (double) in[(size_t) channel].rms;
         auto deviation = std::abs (ratio / expected.outputGain - 1.0);
@@ -208,31 +199,50 @@ bool PluginChecks::outputGainHolds (const juce::AudioBuffer<float>& input, const
                     + juce::String (juce::Decibels::gainToDecibels (ratio), 2) + " dB)");
     }
 
-    detail = "out/in RMS " + ratios.joinIntoString (", ") + "; expected " + juce::String (expected.outputGain, 4)
-             + " within " + juce::String (expected.outputGainTolerance * 100.0, 1) + "%";
-    return withinTolerance;
+    report.expect (withinTolerance, "output level",
+                   "out/in RMS " + ratios.joinIntoString (", ") + "; expected " + juce::String (expected.outputGain, 4)
+                       + " within " + juce::String (expected.outputGainTolerance * 100.0, 1) + "%");
+
+    plugin.releaseResources();
 }
 
 void PluginChecks::checkHostileInput()
 {
-    // Two seconds at the defaults; the level is measured over the second one.
+    // Two seconds, compared over the second one with the same render of ordinary input.
     auto input = makeTestProgramme (sampleRate, 2.0);
     auto start = (int) sampleRate;
 
-    auto renderAndCheck = [&] (const juce::String& checkName, const juce::AudioBuffer<float>& hostile)
+    auto render = [&] (const juce::AudioBuffer<float>& audio)
     {
         plugin.prepareToPlay (sampleRate, blockSize);
-        juce::AudioBuffer<float> output (hostile);
+        juce::AudioBuffer<float> output (audio);
         renderInBlocks (plugin, output, blockSize);
         plugin.releaseResources();
+        return output;
+    };
 
+    auto check = [&] (const juce::String& checkName, const juce::AudioBuffer<float>& output,
+                      const juce::AudioBuffer<float>& ordinary)
+    {
         auto numNonFinite = countNonFiniteSamples (output);
-        juce::String detail;
-        auto level = outputGainHolds (input, output, start, detail);
-        report.expect (numNonFinite == 0 && level, checkName,
+        auto out = measureLevels (output, start, output.getNumSamples() - start);
+        auto expectedOut = measureLevels (ordinary, start, ordinary.getNumSamples() - start);
+        juce::StringArray levels;
+        bool same = numNonFinite == 0;
+
+        for (size_t channel = 0; channel < out.size(); ++channel)
+        {
+            auto ratio = (double) out[channel].rms / (double) expectedOut[channel].rms;
+            same = same && std::abs (ratio - 1.0) <= expected.outputGainTolerance;
+            levels.add ((channel == 0 ? "L " : "R ") + formatDecibels (out[channel].rms) + " ("
+                        + formatDecibels (expectedOut[channel].rms) + ")");
+        }
+
+        report.expect (same, checkName,
                        juce::String (numNonFinite) + " of "
-                           + juce::String (output.getNumSamples() * output.getNumChannels()) + " samples non-finite; "
-                           + detail);
+                           + juce::String (output.getNumSamples() * output.getNumChannels())
+                           + " samples non-finite; RMS over the second second " + levels.joinIntoString (", ")
+                           + " dBFS (without it)");
     };
 
     if (expected.burstLength > 0)
@@ -243,20 +253,36 @@ void PluginChecks::checkHostileInput()
             for (int i = 0; i < expected.burstLength; ++i)
                 burst.setSample (channel, blockSize * 4 + i, i % 2 == 0 ? expected.burstValue : -expected.burstValue);
 
-        renderAndCheck ("overflow burst", burst);
+        check ("overflow burst", render (burst), render (input));
     }
 
-    for (auto& name : expected.nanParameters)
+    for (auto& nanCase : expected.nanParameters)
     {
-        auto checkName = "NaN for " + name;
+        auto checkName = "NaN for " + nanCase.parameter + " after " + juce::String (nanCase.valueBefore, 2)
+                         + (nanCase.switchedOn.isEmpty() ? juce::String() : ", " + nanCase.switchedOn + " on");
+        auto* parameter = parameterOrFail (nanCase.parameter, checkName);
+        auto* switchParameter =
+            nanCase.switchedOn.isEmpty() ? nullptr : parameterOrFail (nanCase.switchedOn, checkName);
 
-        if (auto* parameter = parameterOrFail (name, checkName))
-        {
-            auto original = parameter->getValue();
-            parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
-            renderAndCheck (checkName, input);
-            parameter->setValueNotifyingHost (original);
-        }
+        if (parameter == nullptr || (switchParameter == nullptr && nanCase.switchedOn.isNotEmpty()))
+            continue;
+
+        auto original = parameter->getValue();
+        auto originalSwitch = switchParameter != nullptr ? switchParameter->getValue() : 0.0f;
+
+        if (switchParameter != nullptr)
+            switchParameter->setValueNotifyingHost (1.0f);
+
+        parameter->setValueNotifyingHost (nanCase.valueBefore);
+        auto ordinary = render (input);
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        auto output = render (input);
+        parameter->setValueNotifyingHost (original);
+
+        if (switchParameter != nullptr)
+            switchParameter->setValueNotifyingHost (originalSwitch);
+
+        check (checkName, output, ordinary);
     }
 }
 

@@ -31,9 +31,6 @@ private:
     void checkState();
 
     juce::AudioProcessorParameter* parameterOrFail (const juce::String& name, const juce::String& checkName);
-    // Whether out/in RMS from `start` on is the expected output gain; `detail` says what was measured.
-    bool outputGainHolds (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int start,
-                          juce::String& detail) const;
     void resyncHostValues();
     std::vector<float> snapshotValues() const;
     juce::String describeDifferences (const std::vector<float>& before) const;
