@@ -12,7 +12,3 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 target_link_libraries(juce_core INTERFACE ZLIB::ZLIB)
 target_link_libraries(juce_graphics INTERFACE PNG::PNG JPEG::JPEG)
-
-# JUCE's larger modules need more sections than the default object format holds.
-add_compile_options(-Wa,-mbig-obj)
-
