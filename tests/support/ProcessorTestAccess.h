@@ -2,7 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 
-// Reaches the processor's private parts for the tests; the processor names this
+// Reaches the processor's private members for the tests; the processor names this
 // struct as a friend. Only between blocks: the audio thread owns the chain.
 struct ProcessorTestAccess
 {
