@@ -82,7 +82,7 @@ render=$shared/tools/ardour/render-vst3.sh
 if [[ ! -x $render ]]; then
     say "skipped: Ardour render check (no $render)"
 elif ! command -v ardour7-lua >/dev/null || ! command -v sox >/dev/null; then
-    say "skipped: Ardour render check (needs ardour7-lua and sox: tools/setup-debian.sh installs them)"
+    say "skipped: Ardour render check (needs ardour7-lua and sox: tools/setup-debian.sh --checks installs them)"
 else
     ardour_render=$render
 fi

@@ -20,7 +20,7 @@ if (($#)) && [[ $1 == "--" ]]; then
     targets=("$@")
 fi
 
-"$root/tools/setup-debian.sh"
+"$root/tools/setup-debian.sh" --windows
 
 cache=${MIRVEL_WINDOWS_CACHE:-$HOME/.cache/mirvel-windows}
 mkdir -p "$cache"

@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 stages=${MIRVEL_TEST_STAGES:-"release realtime thread address juce8 windows"}
 fuzz_seconds=${MIRVEL_FUZZ_SECONDS:-60}
 
-"$root/tools/setup-debian.sh" || exit 1
+"$root/tools/setup-debian.sh" --checks --windows || exit 1
 
 passed=0
 failed=0

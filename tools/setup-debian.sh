@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running MIRVEL needs on Debian 12.
+#   tools/setup-debian.sh [--checks] [--windows]
+#   --checks   also what the bundle checks need (pluginval's build, the Ardour render)
+#   --windows  also the MinGW-w64 cross-build and Wine (tools/build-windows.sh)
 set -euo pipefail
 
 packages=(
@@ -10,11 +13,15 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     clang-22 libclang-rt-22-dev
     xvfb xauth
-    # The bundle checks: pluginval's build (LADSPA hosting) and the Ardour render.
-    ladspa-sdk ardour sox
-    # The Windows cross-build and its tests under Wine (tools/build-windows.sh)
-    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest dpkg-dev wine wine64
 )
+
+for option in "$@"; do
+    case $option in
+        --checks) packages+=(ladspa-sdk ardour sox) ;;
+        --windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest dpkg-dev wine wine64) ;;
+        *) echo "setup-debian.sh: unknown option '$option'" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
