@@ -101,8 +101,8 @@ float EQGraphComponent::plotHeight() const noexcept
     return std::max (0.0f, static_cast<float> (getHeight()) - 2.0f * plotInset);
 }
 
-float EQGraphComponent::bandGainValue (int band) const noexcept { return values.bandGain[band - 1]->load(); }
-float EQGraphComponent::bandFreqValue (int band) const noexcept { return values.bandFreq[band - 1]->load(); }
+float EQGraphComponent::bandGainValue (int band) const noexcept { return values.bandGain[band - 1].load(); }
+float EQGraphComponent::bandFreqValue (int band) const noexcept { return values.bandFreq[band - 1].load(); }
 
 float EQGraphComponent::gainToProportion (float gainDb) const
 {
@@ -135,11 +135,11 @@ juce::Point<float> EQGraphComponent::getBandPosition (int bandIndex) const
     }
 
     if (bandIndex == BandIndex::lowCut)
-        return { w * frequencyToProportion (values.lowcutFreq->load()) + plotInset + lowCutNodeOffset,
+        return { w * frequencyToProportion (values.lowcutFreq.load()) + plotInset + lowCutNodeOffset,
                  h * 0.5f + plotInset };
 
     if (bandIndex == BandIndex::highCut)
-        return { w * frequencyToProportion (values.highcutFreq->load()) + plotInset + highCutNodeOffset,
+        return { w * frequencyToProportion (values.highcutFreq.load()) + plotInset + highCutNodeOffset,
                  h * 0.5f + plotInset };
 
     return {};
@@ -204,9 +204,9 @@ void EQGraphComponent::mouseMove (const juce::MouseEvent& event)
         if (BandIndex::isBand (band))
             tooltipText = nodeText (band, bandFreqValue (band), bandGainValue (band));
         else if (band == BandIndex::lowCut)
-            tooltipText = nodeText (band, values.lowcutFreq->load(), 0.0f);
+            tooltipText = nodeText (band, values.lowcutFreq.load(), 0.0f);
         else
-            tooltipText = nodeText (band, values.highcutFreq->load(), 0.0f);
+            tooltipText = nodeText (band, values.highcutFreq.load(), 0.0f);
 
         repaint();
         return;
@@ -281,10 +281,10 @@ void EQGraphComponent::storeFocusedBand (int pressedBand)
     if (! BandIndex::isBand (old) || old == pressedBand)
         return;
 
-    audioProcessor.bandQ[static_cast<size_t> (old)].store (values.qGlobal->load());
+    audioProcessor.bandQ[static_cast<size_t> (old)].store (values.qGlobal.load());
 
-    const float g = values.gainGlobal->load();
-    const float f = values.freqGlobal->load();
+    const float g = values.gainGlobal.load();
+    const float f = values.freqGlobal.load();
     writeInGesture (parameters.bandGain[old - 1], g);
     writeInGesture (parameters.bandFreq[old - 1], f);
 }
@@ -302,11 +302,11 @@ void EQGraphComponent::loadIntoGlobalSlots (int bandIndex)
     }
     else if (bandIndex == BandIndex::lowCut)
     {
-        writeInGesture (parameters.freqGlobal, values.lowcutFreq->load());
+        writeInGesture (parameters.freqGlobal, values.lowcutFreq.load());
     }
     else if (bandIndex == BandIndex::highCut)
     {
-        writeInGesture (parameters.freqGlobal, values.highcutFreq->load());
+        writeInGesture (parameters.freqGlobal, values.highcutFreq.load());
     }
 }
 

@@ -141,7 +141,7 @@ void EQGraphComponent::drawSpectrum (juce::Graphics& g, juce::Rectangle<float> a
 
 void EQGraphComponent::drawToneLine (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const float amount = values.tone->load() - 0.5f;
+    const float amount = values.tone.load() - 0.5f;
 
     // One 0.01 step either side of neutral draws nothing. The parameter's grid
     // stores 0.49 one float step below 0.49f, 0.0100000203 from 0.5, and 0.51
@@ -193,16 +193,16 @@ void EQGraphComponent::drawResponseCurve (juce::Graphics& g, juce::Rectangle<flo
         const int i = band - 1;
         gains[i] = bandGainValue (band);
         frequencies[i] = bandFreqValue (band);
-        qs[i] = band == focused ? values.qGlobal->load() : audioProcessor.bandQ[static_cast<size_t> (band)].load();
+        qs[i] = band == focused ? values.qGlobal.load() : audioProcessor.bandQ[static_cast<size_t> (band)].load();
         shelves[i] =
             band == 1 ? audioProcessor.band1IsShelf.load() : (band == 6 ? audioProcessor.band6IsShelf.load() : false);
     }
 
     // The cut slopes always come from the Q store, whichever filter is in focus.
     responseAnalyser.setEqSettings (
-        gains, frequencies, qs, shelves, isOn (values.lowcutEnabled->load()), values.lowcutFreq->load(),
+        gains, frequencies, qs, shelves, isOn (values.lowcutEnabled->load()), values.lowcutFreq.load(),
         SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::lowCut].load()), isOn (values.highcutEnabled->load()),
-        values.highcutFreq->load(), SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::highCut].load()));
+        values.highcutFreq.load(), SlopeCode::slopeCode (audioProcessor.bandQ[BandIndex::highCut].load()));
 
     const auto points = responseAnalyser.getMagnitudeResponse (minDisplayHz, maxDisplayHz);
 

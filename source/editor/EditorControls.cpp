@@ -208,7 +208,7 @@ void MIRVELAudioProcessorEditor::timerCallback()
     bool needsExtendedRange = false;
 
     for (int i = 0; i < 6; ++i)
-        if (std::abs (values.bandGain[i]->load()) >= extendedRangeThreshold)
+        if (std::abs (values.bandGain[i].load()) >= extendedRangeThreshold)
             needsExtendedRange = true;
 
     if (needsExtendedRange != extendedRange)
@@ -218,9 +218,9 @@ void MIRVELAudioProcessorEditor::timerCallback()
         repaint();
     }
 
-    const float g = values.gainGlobal->load();
-    const float f = values.freqGlobal->load();
-    const float q = values.qGlobal->load();
+    const float g = values.gainGlobal.load();
+    const float f = values.freqGlobal.load();
+    const float q = values.qGlobal.load();
     const float storedSlope = cutFocused ? audioProcessor.bandQ[static_cast<size_t> (band)].load() : 0.0f;
 
     // A cut's Q knob shows its stored slope, which "q_global" may not hold yet.
@@ -257,7 +257,7 @@ void MIRVELAudioProcessorEditor::timerCallback()
         freqValueLabel.setVisible (false);
 
     if (isHovered (toneSlider))
-        showHoverLabel (toneValueLabel, toneSlider, toneReadoutText (values.tone->load()));
+        showHoverLabel (toneValueLabel, toneSlider, toneReadoutText (values.tone.load()));
     else
         toneValueLabel.setVisible (false);
 

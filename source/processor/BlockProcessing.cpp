@@ -123,20 +123,20 @@ void MIRVELAudioProcessor::applyToneFilter (juce::AudioBuffer<float>& buffer)
     if (toneFilter == nullptr)
         return;
 
-    toneFilter->setTone (juce::jlimit (0.0f, 1.0f, params.tone->load()));
+    toneFilter->setTone (params.tone.load());
     toneFilter->process (buffer);
 }
 
 MIRVELAudioProcessor::ParameterSnapshot MIRVELAudioProcessor::readParameterSnapshot() const noexcept
 {
     ParameterSnapshot s;
-    s.band1Freq = params.bandFreq[0]->load();
-    s.band1Gain = params.bandGain[0]->load();
-    s.band6Freq = params.bandFreq[5]->load();
-    s.band6Gain = params.bandGain[5]->load();
-    s.qGlobal = params.qGlobal->load();
-    s.gainGlobal = params.gainGlobal->load();
-    s.freqGlobal = params.freqGlobal->load();
+    s.band1Freq = params.bandFreq[0].load();
+    s.band1Gain = params.bandGain[0].load();
+    s.band6Freq = params.bandFreq[5].load();
+    s.band6Gain = params.bandGain[5].load();
+    s.qGlobal = params.qGlobal.load();
+    s.gainGlobal = params.gainGlobal.load();
+    s.freqGlobal = params.freqGlobal.load();
     s.lowcutEnabled = params.lowcutEnabled->load();
     s.highcutEnabled = params.highcutEnabled->load();
     return s;
@@ -179,17 +179,17 @@ void MIRVELAudioProcessor::updateDspParameters()
         const int i = band - 1;
         const bool focused = focus == band;
 
-        s.gainDb[i] = focused ? snapshot.gainGlobal : params.bandGain[i]->load();
-        s.frequencyHz[i] = focused ? snapshot.freqGlobal : params.bandFreq[i]->load();
+        s.gainDb[i] = focused ? snapshot.gainGlobal : params.bandGain[i].load();
+        s.frequencyHz[i] = focused ? snapshot.freqGlobal : params.bandFreq[i].load();
         s.qFactor[i] = focused ? snapshot.qGlobal : bandQ[static_cast<size_t> (band)].load();
         s.shelfMode[i] = band == 1 ? band1IsShelf.load() : (band == 6 ? band6IsShelf.load() : false);
     }
 
     s.lowCutEnabled = isOn (params.lowcutEnabled->load());
-    s.lowCutFrequencyHz = focus == BandIndex::lowCut ? snapshot.freqGlobal : params.lowcutFreq->load();
+    s.lowCutFrequencyHz = focus == BandIndex::lowCut ? snapshot.freqGlobal : params.lowcutFreq.load();
     s.lowCutSlope = SlopeCode::slopeCode (bandQ[BandIndex::lowCut].load());
 
     s.highCutEnabled = isOn (params.highcutEnabled->load());
-    s.highCutFrequencyHz = focus == BandIndex::highCut ? snapshot.freqGlobal : params.highcutFreq->load();
+    s.highCutFrequencyHz = focus == BandIndex::highCut ? snapshot.freqGlobal : params.highcutFreq.load();
     s.highCutSlope = SlopeCode::slopeCode (bandQ[BandIndex::highCut].load());
 }

@@ -20,9 +20,6 @@ public:
         return std::isfinite (value) ? juce::jlimit (start, end, value) : lastFinite->load (std::memory_order_relaxed);
     }
 
-    // Read as the raw atomic it stands for: `refs.tone->load()`.
-    const GuardedValue* operator->() const noexcept { return this; }
-
 private:
     const std::atomic<float>* raw = nullptr;
     const std::atomic<float>* lastFinite = nullptr;
