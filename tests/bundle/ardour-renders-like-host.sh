@@ -28,6 +28,12 @@ noise=$work/noise.wav ardour=$work/ardour.wav host_render=$work/host.wav log=$wo
 sox -R -n -r 48000 -e floating-point -b 32 -c 2 "$noise" synth 4 whitenoise whitenoise gain -14 \
     || fail "sox could not make the input"
 
+# Ardour's plug-in cache passes over a module modified in the last second or
+# two, so a bundle linked just before the tests started would not be listed.
+newest=$(find "$bundle" -type f -printf '%T@\n' | sort -n | tail -n 1)
+wait_seconds=$(awk -v newest="$newest" -v now="$(date +%s.%N)" 'BEGIN { w = newest + 3 - now; printf "%.2f", (w > 0 ? w : 0) }')
+sleep "$wait_seconds"
+
 # Within the test's own time limit, so a hung Ardour fails with its own message.
 "$render" --timeout 200 "$bundle" "$noise" "$ardour" "${settings[@]}" >"$log" 2>&1
 status=$?
